@@ -1,0 +1,63 @@
+# One helper registers every test executable.
+#
+#   add_unit_test(NAME common_facade
+#                 SOURCES FacadeTest.cpp
+#                 LIBS common
+#                 LABELS unit
+#                 WRAPPER netns|testca|xvfb|keyring   (optional)
+#                 MAIN gtest|wx                       (default gtest)
+#                 SERIAL                              (its tests never overlap)
+#                 SETTINGS "<ini text>")              (a settings.ini beside it
+#                                                      before its logger starts)
+#
+# Each test executable gets a folder of its own (binary and working
+# directory), so a "settings.ini" or "Log.txt" that one writes beside itself
+# is seen by no other.
+#
+# WRAPPER runs the executable (discovery and every test) through a script of
+# tests/support, which gives it a private network namespace, a trust store
+# with the test CA, an X server or a keyring session.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(KP_TEST_SUPPORT_DIR ${CMAKE_SOURCE_DIR}/tests/support)
+set(KP_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
+
+function(add_unit_test)
+  cmake_parse_arguments(T "SERIAL" "NAME;WRAPPER;MAIN;TIMEOUT;SETTINGS" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  set(T_DIR ${CMAKE_BINARY_DIR}/tests/${T_NAME})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${T_DIR})
+  if(DEFINED T_SETTINGS)
+    file(WRITE ${T_DIR}/settings.ini "${T_SETTINGS}")
+  endif()
+  if(T_MAIN STREQUAL "wx")
+    target_link_libraries(${T_NAME} PRIVATE wx_test_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock project_options)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_definitions(${T_NAME} PRIVATE
+    KP_TEST_DATA_DIR="${KP_TEST_DATA_DIR}"
+    KP_TEST_SUPPORT_DIR="${KP_TEST_SUPPORT_DIR}"
+    KP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(T_WRAPPER)
+    set_target_properties(${T_NAME} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${KP_TEST_SUPPORT_DIR}/with-${T_WRAPPER})
+  endif()
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(T_PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(T_SERIAL)
+    list(APPEND T_PROPERTIES RESOURCE_LOCK ${T_NAME})
+  endif()
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${T_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${T_PROPERTIES})
+endfunction()

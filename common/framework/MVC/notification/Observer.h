@@ -1,0 +1,16 @@
+#pragma once
+
+#include "common/framework/MVC/notification/IObserver.h"
+
+class IMediator;
+
+// Delivers notifications to a mediator's handleNotification; does not own it.
+class Observer : public IObserver
+{
+public:
+    explicit Observer(IMediator* mediator);
+    void notifyObserver(INotification* notification) override;
+
+protected:
+    IMediator* mediator;
+};

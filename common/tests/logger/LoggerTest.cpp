@@ -1,0 +1,149 @@
+#include "common/framework/logger/Logger.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+
+namespace
+{
+// A logger of its own for each test, built after the test's settings.
+class TestLogger : public Logger
+{
+public:
+    explicit TestLogger(const std::string& file) : Logger(file) {}
+    using Logger::resetLogger;
+};
+
+class LoggerTest : public ::testing::Test
+{
+protected:
+    ~LoggerTest() override { Logger::LoggingLevel = 0; }
+
+    std::unique_ptr<TestLogger> start(const std::string& loggingLevel)
+    {
+        settings.reset(new testfiles::SettingsFile("[Debug]\nLoggingLevel=" + loggingLevel + "\n"));
+        return std::unique_ptr<TestLogger>(new TestLogger(logFile));
+    }
+
+    testfiles::TempDir dir;
+    std::string logFile = dir.file("Log.txt");
+    std::unique_ptr<testfiles::SettingsFile> settings;
+};
+
+const std::regex kLine(R"(^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4} )");
+}
+
+class LoggingOff : public LoggerTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(LoggingOff, CreatesNothingAndLeavesAnExistingFileAlone)
+{
+    auto logger = start(GetParam());
+    logger->log("hello", true);
+    EXPECT_FALSE(testfiles::exists(logFile));
+
+    testfiles::writeFile(logFile, "old");
+    auto again = start(GetParam());
+    again->log("hello", true);
+    EXPECT_EQ(testfiles::readFile(logFile), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LoggingOff, ::testing::Values("", "0", "-1"));
+
+TEST_F(LoggerTest, LineIsAsctimeBlankMessageNewline)
+{
+    auto logger = start("1");
+    logger->log("first", true);
+    logger->log("second\n", true);
+
+    const std::string text = testfiles::readFile(logFile);
+    const auto firstEnd = text.find('\n');
+    const std::string first = text.substr(0, firstEnd);
+    EXPECT_TRUE(std::regex_search(first, kLine)) << first;
+    EXPECT_EQ(first.substr(25), "first");
+    // A message with its own newline leaves an empty line after it.
+    EXPECT_EQ(text.substr(text.size() - 8), "second\n\n");
+    EXPECT_EQ(text.size(), 2 * 25 + std::string("first\nsecond\n\n").size());
+}
+
+TEST_F(LoggerTest, FileIsOwnerOnly)
+{
+    auto logger = start("1");
+    logger->log("x", true);
+    struct stat info;
+    ASSERT_EQ(::stat(logFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LoggerTest, NeverWritesThroughALinkInItsPlace)
+{
+    const std::string victim = dir.file("victim");
+    testfiles::writeFile(victim, "precious");
+    ASSERT_EQ(::symlink(victim.c_str(), logFile.c_str()), 0);
+
+    auto logger = start("1");
+    logger->log("x", true);
+    EXPECT_EQ(testfiles::readFile(victim), "precious");
+}
+
+struct StartSize
+{
+    std::size_t size;
+    bool emptied;
+};
+
+class LoggerStartSize : public LoggerTest, public ::testing::WithParamInterface<StartSize>
+{
+};
+
+TEST_P(LoggerStartSize, EmptiedAtStartFromOneMillionBytes)
+{
+    testfiles::writeFile(logFile, std::string(GetParam().size, 'a'));
+    auto logger = start("1");
+    logger->log("line", false);
+    const std::size_t expected = (GetParam().emptied ? 0 : GetParam().size) + 25 + 5;
+    EXPECT_EQ(testfiles::readFile(logFile).size(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, LoggerStartSize,
+                         ::testing::Values(StartSize{999999, false}, StartSize{1000000, true}));
+
+TEST_F(LoggerTest, LineAboveThresholdEmptiesTheFileFirst)
+{
+    auto logger = start("1");
+    logger->log(std::string(1000000 - 25 - 1, 'b'), true);
+    EXPECT_EQ(testfiles::readFile(logFile).size(), 1000000u);
+    // Exactly at the threshold: kept.
+    logger->log("", true);
+    EXPECT_EQ(testfiles::readFile(logFile).size(), 1000026u);
+    // Above it: emptied before the line.
+    logger->log("last", true);
+    const std::string text = testfiles::readFile(logFile);
+    EXPECT_EQ(text.size(), 30u);
+    EXPECT_EQ(text.substr(25), "last\n");
+}
+
+TEST_F(LoggerTest, WithoutTheSizeCheckNothingIsEmptied)
+{
+    auto logger = start("1");
+    logger->log(std::string(1000100, 'c'), false);
+    logger->log("more", false);
+    EXPECT_GT(testfiles::readFile(logFile).size(), 1000100u);
+}
+
+TEST_F(LoggerTest, UnwritableFolderLosesLinesSilently)
+{
+    testfiles::TempDir missing;
+    auto logger = start("1");
+    std::unique_ptr<TestLogger> lost(new TestLogger(missing.file("no/such/folder/Log.txt")));
+    lost->log("nowhere", true);
+    SUCCEED();
+}

@@ -1,0 +1,79 @@
+#include "wizard/StashwellApp.h"
+
+#include "common/framework/logger/Logger.h"
+#include "common/kpMessageBox.h"
+#include "common/kpStringLoader.h"
+#include "common/linux/SystemVersion.h"
+#include "wizard/framework/mvc/command/StartupCommand.h"
+#include "wizard/framework/mvc/facade/ApplicationFacade.h"
+
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/socket.h>
+#include <wx/toplevel.h>
+
+#include <cstdio>
+
+char StashwellApp::s_language[256] = {};
+
+StashwellApp& wxGetApp()
+{
+    return *static_cast<StashwellApp*>(wxApp::GetInstance());
+}
+
+StashwellApp::StashwellApp() : m_facade(nullptr)
+{
+}
+
+StashwellApp::~StashwellApp() = default;
+
+bool StashwellApp::Initialize(int& argc, wxChar** argv)
+{
+    if (!wxApp::Initialize(argc, argv))
+        return false;
+    wxImage::AddHandler(new wxPNGHandler);
+    return true;
+}
+
+bool StashwellApp::OnInit()
+{
+    if (!CheckOSVersion())
+        return false;
+
+    wxSocketBase::Initialize();
+
+    m_facade = new ApplicationFacade();
+    m_facade->Initialize();
+    m_facade->sendNotification(StartupCommand::name, nullptr, nullptr);
+
+    // The wizard has come and gone inside "startup". wxWidgets 3.2 ends its
+    // main loop only when a window closes while that loop runs, so ask it to
+    // end as soon as it starts and finds no window left.
+    CallAfter([this] {
+        if (wxTopLevelWindows.empty())
+            ExitMainLoop();
+    });
+    return true;
+}
+
+bool StashwellApp::CheckOSVersion()
+{
+    const long version = GetSystemVersion();
+
+    char text[256] = {};
+    std::snprintf(text, sizeof text, "OS version is : %lx\n", version);
+    Logger::getLogger()->log(text, true);
+
+    if (version > 0x104F)
+        return true;
+
+    kpMessageBox(kpStringLoader::LoadString("IDS_REQUIRES_LEOPARD_AND_UP"), wxMessageBoxCaptionStr, wxOK,
+                 nullptr, -1, -1);
+    return false;
+}
+
+int StashwellApp::OnExit()
+{
+    wxSocketBase::Shutdown();
+    return wxApp::OnExit();
+}
