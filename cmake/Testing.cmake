@@ -3,7 +3,7 @@
 #   add_unit_test(NAME common_facade
 #                 SOURCES FacadeTest.cpp
 #                 LIBS common
-#                 LABELS unit
+#                 LABELS unit [threaded|gui|integration]
 #                 WRAPPER netns|testca|xvfb|keyring   (optional)
 #                 MAIN gtest|wx                       (default gtest)
 #                 SERIAL                              (its tests never overlap)
@@ -52,7 +52,11 @@ function(add_unit_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(T_PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  # Discovered tests lose list-valued properties, so several labels become
+  # one ("unit,threaded"); ctest -L takes a regular expression, so
+  # -L threaded still selects it.
+  string(JOIN "," T_LABEL_VALUE ${T_LABELS})
+  set(T_PROPERTIES LABELS ${T_LABEL_VALUE} TIMEOUT ${T_TIMEOUT})
   if(T_SERIAL)
     list(APPEND T_PROPERTIES RESOURCE_LOCK ${T_NAME})
   endif()

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <memory>
-#include <regex>
+#include <ctime>
 #include <string>
 
 namespace
@@ -37,7 +37,16 @@ protected:
     std::unique_ptr<testfiles::SettingsFile> settings;
 };
 
-const std::regex kLine(R"(^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4} )");
+// asctime's 24 characters: "Thu Mar  5 09:07:02 2026", then one blank.
+bool startsWithTimeStamp(const std::string& line)
+{
+    if (line.size() < 25 || line[24] != ' ' || line[10] != ' ' || line[19] != ' ')
+        return false;
+    std::tm parsed{};
+    const char* end = ::strptime(line.c_str(), "%a %b %e %H:%M:%S %Y", &parsed);
+    return end == line.c_str() + 24 && (line[8] == ' ' || parsed.tm_mday >= 10) &&
+           (parsed.tm_hour >= 10 || line[11] == '0');
+}
 }
 
 class LoggingOff : public LoggerTest, public ::testing::WithParamInterface<const char*>
@@ -67,7 +76,7 @@ TEST_F(LoggerTest, LineIsAsctimeBlankMessageNewline)
     const std::string text = testfiles::readFile(logFile);
     const auto firstEnd = text.find('\n');
     const std::string first = text.substr(0, firstEnd);
-    EXPECT_TRUE(std::regex_search(first, kLine)) << first;
+    EXPECT_TRUE(startsWithTimeStamp(first)) << first;
     EXPECT_EQ(first.substr(25), "first");
     // A message with its own newline leaves an empty line after it.
     EXPECT_EQ(text.substr(text.size() - 8), "second\n\n");
