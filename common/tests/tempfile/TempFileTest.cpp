@@ -12,13 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 
 namespace
@@ -33,6 +34,14 @@ mode_t permissions(const std::string& path)
     struct stat info;
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
+}
+
+// prefix followed by the six characters that made the name unique
+bool filledTemplate(const std::string& name, const std::string& prefix)
+{
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 bool isEmptyFolder(const std::string& path)
@@ -67,7 +76,7 @@ TEST_F(TempFileInFolder, CreatesAHiddenPrivateFileOpenForReadingAndWriting)
 {
     TempFile file(m_dir.path().c_str());
     const std::string name = file.getFileName();
-    EXPECT_TRUE(std::regex_match(name, std::regex(m_dir.path() + "/\\.sk[A-Za-z0-9]{6}"))) << name;
+    EXPECT_TRUE(filledTemplate(name, m_dir.path() + "/.sk")) << name;
     EXPECT_STREQ(static_cast<const char*>(file), name.c_str());
     EXPECT_EQ(permissions(name), 0600u);
 
@@ -246,7 +255,7 @@ TEST_F(TempFileDefaultFolder, CreatesFromTheDefaultTemplate)
         ASSERT_EQ(::chmod(kFolder, mode), 0);
         {
             TempFile file(nullptr);
-            EXPECT_TRUE(std::regex_match(file.getFileName(), std::regex("/tmp/stowkeep/stowkeep[A-Za-z0-9]{6}")))
+            EXPECT_TRUE(filledTemplate(file.getFileName(), "/tmp/stowkeep/stowkeep"))
                 << file.getFileName();
             EXPECT_EQ(permissions(file.getFileName()), 0600u);
         }
