@@ -22,16 +22,23 @@ std::string LoadStringFromResources(ResIDType key)
     return kpStringLoaderDetail::CutUtf8(text.utf8_string(), kTextBytes);
 }
 
-// A settings value as valid UTF-8: a character cut by the length limit is
-// dropped, and a value that is not UTF-8 at all is read as Latin-1.
+// A settings value as valid UTF-8: a character that the length limit cut
+// is dropped, and a value that is not UTF-8 at all is read as Latin-1.
 std::string readName(const char* key, const std::string& defaultValue)
 {
     char value[kNameBytes + 1] = {};
-    kpUtility::GetPrivateProfileString("Default", key, defaultValue.c_str(), value, kNameBytes);
-    std::string name = kpStringLoaderDetail::CutUtf8(value, kNameBytes);
-    if (!name.empty() && wxString::FromUTF8(name).empty())
-        name = wxString(name.c_str(), wxConvISO8859_1).utf8_string();
-    return name;
+    const unsigned long length =
+        kpUtility::GetPrivateProfileString("Default", key, defaultValue.c_str(), value, kNameBytes);
+    const std::string name(value);
+    if (name.empty() || !wxString::FromUTF8(name).empty())
+        return name;
+    if (length == kNameBytes)
+    {
+        const std::string cut = kpStringLoaderDetail::CutUtf8(name, kNameBytes);
+        if (cut.empty() || !wxString::FromUTF8(cut).empty())
+            return cut;
+    }
+    return wxString(name.c_str(), wxConvISO8859_1).utf8_string();
 }
 
 // A text under substitution, with a mark for every byte that a name brought
