@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,11 @@ struct Substitution
     const char* text;
     const char* expected;
 };
+
+void PrintTo(const Substitution& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class SubstitutionTest : public StringLoaderTest, public ::testing::WithParamInterface<Substitution>
 {
@@ -244,6 +250,11 @@ struct Mismatch
     const char* expected;
 };
 
+void PrintTo(const Mismatch& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class MismatchTest : public StringLoaderTest, public ::testing::WithParamInterface<Mismatch>
 {
 };
@@ -293,6 +304,11 @@ struct Language
     const char* environment;
     const char* yes;
 };
+
+void PrintTo(const Language& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class LanguageTest : public StringLoaderTest, public ::testing::WithParamInterface<Language>
 {
