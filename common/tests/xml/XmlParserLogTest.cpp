@@ -1,0 +1,105 @@
+#include "common/framework/xml/XmlParser.h"
+
+#include "common/QuenlorException.h"
+#include "common/framework/logger/Logger.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+// The process-wide logger writes "Log.txt" in the working directory; the
+// settings beside this executable switch it on.
+namespace
+{
+const std::regex kStamp(R"(^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4} $)");
+const std::size_t kStampLength = 25;
+
+class ParseLog : public ::testing::Test
+{
+protected:
+    ParseLog() : start(testfiles::readFile(Logger::LoggerOutputFilename).size()) {}
+
+    std::string written() const { return testfiles::readFile(Logger::LoggerOutputFilename).substr(start); }
+
+    QuenlorException failure(const std::string& text, bool quenlorRoot = false)
+    {
+        try
+        {
+            parser.startParsing(text, quenlorRoot);
+        }
+        catch (const QuenlorException& e)
+        {
+            return e;
+        }
+        ADD_FAILURE() << "parsed";
+        return QuenlorException(QuenlorException::InternalErrorStart, "");
+    }
+
+    // The records written since the test began, each "<stamp> <message>\n".
+    void expectRecords(const std::vector<std::string>& messages) const
+    {
+        const std::string log = written();
+        std::size_t at = 0;
+        for (const std::string& message : messages)
+        {
+            ASSERT_LE(at + kStampLength, log.size()) << log;
+            EXPECT_TRUE(std::regex_match(log.substr(at, kStampLength), kStamp)) << log.substr(at, kStampLength);
+            EXPECT_EQ(log.substr(at + kStampLength, message.size() + 1), message + "\n");
+            at += kStampLength + message.size() + 1;
+        }
+        EXPECT_EQ(at, log.size()) << log;
+    }
+
+    std::size_t start;
+    XmlParser parser;
+};
+}
+
+TEST_F(ParseLog, LoggingIsOn)
+{
+    ASSERT_GE(Logger::LoggingLevel, 1);
+}
+
+TEST_F(ParseLog, OpeningTagOnlyWritesHeadingMessageAndText)
+{
+    const QuenlorException e = failure("<a>");
+    EXPECT_EQ(e.GetError(), QuenlorException::XMLParserError);
+    EXPECT_EQ(std::string(e.what()), "Premature end of data in tag a line 1\n");
+    expectRecords({"Cannot parse this XML string:", e.what(), "<a>"});
+}
+
+TEST_F(ParseLog, BlanksReachTheLibraryAndTheLog)
+{
+    const QuenlorException e = failure("  ");
+    EXPECT_EQ(e.GetError(), QuenlorException::XMLParserError);
+    expectRecords({"Cannot parse this XML string:", e.what(), "  "});
+}
+
+TEST_F(ParseLog, EmptyTextLogsNothing)
+{
+    failure("", false);
+    failure("", true);
+    EXPECT_EQ(written(), "");
+}
+
+TEST_F(ParseLog, SecretsOfTheAnswerNeverReachTheLog)
+{
+    const QuenlorException e =
+        failure("<session auth=\"AuthCode-7f3a\" url=\"https://127.0.0.1/\"><user password='Pw-Secret-99'/>");
+    EXPECT_EQ(e.GetError(), QuenlorException::XMLParserError);
+    const std::string log = written();
+    EXPECT_NE(log.find("Cannot parse this XML string:"), std::string::npos);
+    EXPECT_NE(log.find("**********"), std::string::npos);
+    EXPECT_EQ(log.find("AuthCode-7f3a"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Pw-Secret-99"), std::string::npos) << log;
+}
+
+TEST_F(ParseLog, SuccessLogsNothing)
+{
+    parser.startParsing("<r auth=\"x\"/>", false);
+    EXPECT_EQ(written(), "");
+}
