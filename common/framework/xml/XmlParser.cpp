@@ -42,6 +42,29 @@ void ignoreErrors(void*, xmlErrorPtr)
 {
 }
 
+void ignoreMessage(void*, const char*, ...)
+{
+}
+
+// For one call on this thread, keeps off standard error the library's
+// messages that the parse options do not reach (encoding errors quote the
+// input's bytes). The errors are still recorded as the thread's last error.
+class QuietLibrary
+{
+public:
+    QuietLibrary() : m_handler(xmlGenericError), m_context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, ignoreMessage);
+    }
+    ~QuietLibrary() { xmlSetGenericErrorFunc(m_context, m_handler); }
+    QuietLibrary(const QuietLibrary&) = delete;
+    QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+private:
+    xmlGenericErrorFunc m_handler;
+    void* m_context;
+};
+
 // The document, or null when the text is not well-formed. Entity
 // declarations are dropped unread, so a reference to one is a parse error:
 // nothing a document declares can expand (the billion laughs, the quadratic
@@ -50,6 +73,7 @@ xmlDoc* parseAnswer(const std::string& text)
 {
     if (text.size() > static_cast<std::size_t>(INT_MAX))
         return nullptr;
+    const QuietLibrary quiet;
     UniqueXmlParserCtxt ctxt(xmlNewParserCtxt());
     if (!ctxt)
         return nullptr;
@@ -200,6 +224,7 @@ void XmlParser::LoadXSDSchema()
     const std::string path = schemaPath(s_strSchemaPath, std::getenv("LOGNAME"));
     if (path.empty())
         return;
+    const QuietLibrary quiet;
     s_pSchemaParser = xmlSchemaNewParserCtxt(path.c_str());
     if (s_pSchemaParser == nullptr)
         return;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,15 @@
 // settings beside this executable switch it on.
 namespace
 {
-const std::regex kStamp(R"(^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4} $)");
 const std::size_t kStampLength = 25;
+
+// asctime's "Www Mmm dd hh:mm:ss yyyy" and the blank after it.
+bool isStamp(const std::string& text)
+{
+    std::tm parsed{};
+    const char* end = ::strptime(text.c_str(), "%a %b %e %H:%M:%S %Y", &parsed);
+    return text.size() == kStampLength && end == text.c_str() + kStampLength - 1 && *end == ' ';
+}
 
 class ParseLog : public ::testing::Test
 {
@@ -47,7 +54,7 @@ protected:
         for (const std::string& message : messages)
         {
             ASSERT_LE(at + kStampLength, log.size()) << log;
-            EXPECT_TRUE(std::regex_match(log.substr(at, kStampLength), kStamp)) << log.substr(at, kStampLength);
+            EXPECT_TRUE(isStamp(log.substr(at, kStampLength))) << log.substr(at, kStampLength);
             EXPECT_EQ(log.substr(at + kStampLength, message.size() + 1), message + "\n");
             at += kStampLength + message.size() + 1;
         }

@@ -76,7 +76,16 @@ struct BadText
     const char* name;
     std::string text;
     int code; // the library's error number; 0 for "any"
+    // Makes a large text when the test runs, not once per registered test.
+    std::string (*make)() = nullptr;
+
+    std::string input() const { return make != nullptr ? make() : text; }
 };
+
+std::string hugeAttribute()
+{
+    return "<a v=\"" + std::string(20000000, 'x') + "\"/>";
+}
 
 class Unparsable : public ::testing::TestWithParam<BadText>
 {
@@ -85,7 +94,7 @@ class Unparsable : public ::testing::TestWithParam<BadText>
 TEST_P(Unparsable, ThrowsTheLibrarysCodeAndMessageAndKeepsNoDocument)
 {
     ExposedParser parser;
-    const QuenlorException e = parseFailure(parser, GetParam().text);
+    const QuenlorException e = parseFailure(parser, GetParam().input());
     EXPECT_EQ(e.GetError(), QuenlorException::XMLParserError);
     if (GetParam().code != 0)
         EXPECT_EQ(e.GetNativeError(), GetParam().code);
@@ -117,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"x-none\"?><a/>",
                               XML_ERR_UNSUPPORTED_ENCODING},
                       BadText{"TooDeep", nested(300), XML_ERR_INTERNAL_ERROR},
-                      BadText{"HugeAttribute", "<a v=\"" + std::string(20000000, 'x') + "\"/>", 0}),
+                      BadText{"HugeAttribute", "", 0, hugeAttribute}),
     [](const ::testing::TestParamInfo<BadText>& info) { return std::string(info.param.name); });
 
 TEST(XmlParser, LargeWellFormedAnswerParses)
@@ -174,16 +183,23 @@ TEST(XmlParser, QuenlorRootWithoutSchemaAddsNoNamespace)
     EXPECT_EQ(parser.root()->nsDef, nullptr);
 }
 
+class StandardError : public ::testing::TestWithParam<std::string>
+{
+};
+
 // The library's own printing would echo the answer's line, secrets and all.
-TEST(XmlParser, ParseErrorsStayOffStandardError)
+TEST_P(StandardError, ParseErrorsStayOffIt)
 {
     XmlParser parser;
     ::testing::internal::CaptureStderr();
-    parseFailure(parser, "<r auth=\"topSecretCode\" password=\"hunter2\"><unclosed>");
-    const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed.find("topSecretCode"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("hunter2"), std::string::npos) << printed;
+    parseFailure(parser, GetParam());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, StandardError,
+                         ::testing::Values("<r auth=\"topSecretCode\" password=\"hunter2\"><unclosed>",
+                                           "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>\xff\xff</a>",
+                                           "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"));
 
 // Entity declarations are never read: nothing an answer declares expands.
 class EntityAttack : public ::testing::TestWithParam<BadText>
@@ -193,7 +209,7 @@ class EntityAttack : public ::testing::TestWithParam<BadText>
 TEST_P(EntityAttack, IsRefusedWithoutExpanding)
 {
     XmlParser parser;
-    const QuenlorException e = parseFailure(parser, GetParam().text);
+    const QuenlorException e = parseFailure(parser, GetParam().input());
     EXPECT_EQ(e.GetError(), QuenlorException::XMLParserError);
     if (GetParam().code != 0)
         EXPECT_EQ(e.GetNativeError(), GetParam().code);
