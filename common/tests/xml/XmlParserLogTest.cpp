@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,4 +111,39 @@ TEST_F(ParseLog, SuccessLogsNothing)
 {
     parser.startParsing("<r auth=\"x\"/>", false);
     EXPECT_EQ(written(), "");
+}
+
+namespace
+{
+class SchemaParser : public XmlParser
+{
+public:
+    using XmlParser::LoadXSDSchema;
+    using XmlParser::s_pSchema;
+    using XmlParser::s_strSchemaPath;
+    using XmlParser::s_szSchemaNamespace;
+};
+}
+
+TEST_F(ParseLog, InvalidForTheSchemaWritesItsHeading)
+{
+    testfiles::TempDir dir;
+    std::filesystem::create_directories(dir.file("user"));
+    testfiles::writeFile(dir.file("user/stowkeep.xsd"),
+                         std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"") +
+                             SchemaParser::s_szSchemaNamespace + "\"><xs:element name=\"r\"/></xs:schema>");
+    const std::string saved = SchemaParser::s_strSchemaPath;
+    SchemaParser::s_strSchemaPath = dir.file("%s/stowkeep.xsd");
+    ::setenv("LOGNAME", "user", 1);
+    SchemaParser::LoadXSDSchema();
+    SchemaParser::s_strSchemaPath = saved;
+    ASSERT_NE(SchemaParser::s_pSchema, nullptr);
+
+    const QuenlorException e = failure("<q password=\"Pw-Secret-99\"/>", true);
+    EXPECT_EQ(e.GetError(), QuenlorException::XMLSchemaError);
+    EXPECT_GT(e.GetNativeError(), 0);
+    const std::string log = written();
+    EXPECT_EQ(log.find("Cannot validate this XML string:"), kStampLength) << log;
+    EXPECT_NE(log.find(e.what()), std::string::npos) << log;
+    EXPECT_EQ(log.find("Pw-Secret-99"), std::string::npos) << log;
 }
