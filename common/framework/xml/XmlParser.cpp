@@ -26,7 +26,7 @@ const char* const XmlParser::s_szSchemaNamespace = "urn:nestrel:stowkeep";
 
 namespace
 {
-// Peers' answers: no network, no DTD loaded, entities left as references,
+// Peers' answers: no network, no DTD loaded, no entity substituted,
 // and the library's own error printing off, since it echoes the offending
 // line (secrets included) on standard error. Errors are still recorded.
 const int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
