@@ -257,7 +257,9 @@ TEST_P(CertificateFailure, FailsBeforeAnyRequestLine)
     // An unknown authority is refused within the handshake; a host name is
     // checked by the client once the handshake is done.
     if (GetParam() == std::string("unknown-ca"))
+    {
         EXPECT_EQ(peer.connections().find("ok"), std::string::npos) << peer.connections();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, CertificateFailure, ::testing::Values("unknown-ca", "wrong-host"),
@@ -279,7 +281,7 @@ struct BadAnswer
 {
     const char* name;
     std::string script;
-    std::string body;  // expected body when error is 0
+    const std::string* body;  // expected body when error is 0; not copied with the case
     int error;         // expected CURLcode, or 0
 };
 
@@ -301,8 +303,8 @@ TEST_P(BadAnswers, EndInABodyOrATypedError)
         {
             const std::string body = request == 0 ? http.HTTPGet(peer.url("/bad"), "")
                                                    : http.HTTPPost(peer.url("/bad"), "<x/>", "");
-            EXPECT_EQ(body.size(), GetParam().body.size());
-            EXPECT_TRUE(body == GetParam().body);
+            EXPECT_EQ(body.size(), GetParam().body->size());
+            EXPECT_TRUE(body == *GetParam().body);
         }
         else
         {
@@ -318,30 +320,34 @@ TEST_P(BadAnswers, EndInABodyOrATypedError)
     }
 }
 
+const std::string kNothing;
 const std::string kBinary("\x00\xff\xfe<\x80\xc3(auth=\x00\x01", 14);
+const std::string kInvalidUtf8 = "\xc3\x28\xa0\xa1\xe2\x82\x28\xf0\x90\x28\xbc\xf8\xa1\xa1\xa1\xa1";
+const std::string kToTheEnd = "until the end";
+const std::string kFine = "fine";
+const std::string kGiganticText = "<password=\"0123456789\"/>";
 const std::string kGigantic = [] {
-    const std::string text = "<password=\"0123456789\"/>";
     std::string body;
-    while (body.size() + text.size() <= 24u << 20)
-        body += text;
+    while (body.size() + kGiganticText.size() <= 24u << 20)
+        body += kGiganticText;
     return body;
 }();
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BadAnswers,
     ::testing::Values(
-        BadAnswer{"Empty", answer(200, ""), "", 0},
+        BadAnswer{"Empty", answer(200, ""), &kNothing, 0},
         BadAnswer{"Binary", R"({"answers": [{"body_hex": ")" + testpeer::hex(kBinary) + R"(", "pieces": [3, 1]}]})",
-                  kBinary, 0},
+                  &kBinary, 0},
         BadAnswer{"InvalidUtf8", R"({"answers": [{"body_hex": "c328a0a1e28228f09028bcf8a1a1a1a1"}]})",
-                  "\xc3\x28\xa0\xa1\xe2\x82\x28\xf0\x90\x28\xbc\xf8\xa1\xa1\xa1\xa1", 0},
-        BadAnswer{"Truncated", answer(200, "0123456789", R"(, "framing": "truncate", "send": 4)"), "",
+                  &kInvalidUtf8, 0},
+        BadAnswer{"Truncated", answer(200, "0123456789", R"(, "framing": "truncate", "send": 4)"), &kNothing,
                   CURLE_PARTIAL_FILE},
-        BadAnswer{"ClosedWithoutLength", answer(200, "until the end", R"(, "framing": "close")"), "until the end", 0},
+        BadAnswer{"ClosedWithoutLength", answer(200, "until the end", R"(, "framing": "close")"), &kToTheEnd, 0},
         BadAnswer{"Gigantic",
-                  R"({"answers": [{"body_repeat": {"text": "<password=\"0123456789\"/>", "size": )" +
+                  R"({"answers": [{"body_repeat": {"text": )" + jsonString(kGiganticText) + R"(, "size": )" +
                       std::to_string(kGigantic.size()) + R"(}, "piece_size": 65536}]})",
-                  kGigantic, 0},
+                  &kGigantic, 0},
         BadAnswer{"OddCookies",
                   answer(200, "fine",
                          R"(, "headers": [["Set-Cookie", "=novalue"], ["Set-Cookie", "lonely"],)"
@@ -349,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                          R"( ["Set-Cookie", "e=2; Expires=yesterday; Max-Age=abc; Secure; HttpOnly"],)"
                          R"( ["Set-Cookie", "tab=a\tb"], ["Set-Cookie", "long=)" +
                              std::string(9000, 'v') + R"("], ["Set-Cookie", "\u00e9=\u00ff; Path"]])"),
-                  "fine", 0}),
+                  &kFine, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Callbacks, ResponseWriterAppendsSizeTimesCountBytesToItsSink)

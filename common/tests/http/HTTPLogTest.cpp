@@ -13,6 +13,8 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -31,13 +33,16 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(Logger::LoggingLevel, 1) << "settings.ini beside the test switches the log on";
-        m_start = testfiles::readFile(Logger::LoggerOutputFilename).size();
+        // Emptied for each test, so that the logger's own emptying above its
+        // size limit never falls inside one; the logger appends, so it
+        // writes on at the new end.
+        ASSERT_EQ(::truncate(Logger::LoggerOutputFilename.c_str(), 0), 0);
     }
 
     // The messages written since the test began, without their time stamps.
     std::vector<std::string> messages() const
     {
-        const std::string text = testfiles::readFile(Logger::LoggerOutputFilename).substr(m_start);
+        const std::string text = testfiles::readFile(Logger::LoggerOutputFilename);
         std::vector<std::string> lines;
         std::size_t start = 0;
         while (start < text.size())
@@ -60,9 +65,6 @@ protected:
 
     HttpsPeer peer;
     HTTPInterface http;
-
-private:
-    std::size_t m_start = 0;
 };
 
 std::string answer(int status, const std::string& body, const std::string& extra = "")
