@@ -13,6 +13,6 @@
 #define KP_ASSERT(expr)                                                                     \
     ((expr) ? static_cast<void>(0)                                                         \
             : kpAssertionFailed(sizeof(__FILE__) > KP_SOURCE_ROOT_LENGTH + 1               \
-                                    ? __FILE__ + KP_SOURCE_ROOT_LENGTH                     \
+                                    ? &__FILE__[KP_SOURCE_ROOT_LENGTH]                     \
                                     : __FILE__,                                            \
                                 __LINE__, #expr))
