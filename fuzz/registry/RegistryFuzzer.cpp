@@ -24,14 +24,30 @@ public:
     void print(std::FILE* out) { m_publicDoc.Print(out, 0); }
 };
 
-std::string scratchFile()
+// A private folder for the document, removed when the fuzzer exits.
+class ScratchFile
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/fuzz_registry.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    return pattern + "/prefs.xml";
-}
+public:
+    ScratchFile()
+    {
+        const char* base = std::getenv("TMPDIR");
+        m_folder = std::string(base != nullptr ? base : "/tmp") + "/fuzz_registry.XXXXXX";
+        if (::mkdtemp(m_folder.data()) == nullptr)
+            std::abort();
+        m_path = m_folder + "/prefs.xml";
+    }
+    ~ScratchFile()
+    {
+        ::unlink(m_path.c_str());
+        ::rmdir(m_folder.c_str());
+    }
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_folder;
+    std::string m_path;
+};
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -51,7 +67,8 @@ std::vector<std::string> lines(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = scratchFile();
+    static const ScratchFile scratch;
+    const std::string& path = scratch.path();
     static std::FILE* sink = std::fopen("/dev/null", "w");
 
     const std::string input(reinterpret_cast<const char*>(data), size);
