@@ -5,6 +5,8 @@
 #include "common/linux/SystemVersion.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
 
+#include "common/tests/registry/PreferenceFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/msgdlg.h>
@@ -29,6 +31,8 @@ protected:
         SetSystemVersionQuery(nullptr);
     }
 
+    // Start-up loads the preference files from these, never the real ones.
+    testfiles::PreferenceFolders folders;
     std::vector<SystemAlert> alerts;
 };
 
