@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,6 +41,7 @@ double processCpuSeconds()
 // should sleep in poll, not spin.
 void BM_IdleSearchCpu(benchmark::State& state)
 {
+    // The last search's figures: the first pays for loading and first use.
     double cpu = 0;
     double wall = 0;
     for (auto _ : state)
@@ -55,7 +57,7 @@ void BM_IdleSearchCpu(benchmark::State& state)
     state.counters["search_s"] = wall;
     state.counters["cpu_ms"] = cpu * 1000;
 }
-BENCHMARK(BM_IdleSearchCpu)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleSearchCpu)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The receive queue of the socket on port 1234, in bytes, and the count of
 // datagrams it dropped for want of room.
@@ -83,26 +85,30 @@ QueueState announcementQueue()
     return {};
 }
 
-// Sends datagrams to 127.0.0.1:1234, each from a loopback source of its
-// own choosing, through one socket (IP_PKTINFO picks the source).
+// Sends datagrams to 127.0.0.1:1234 in batches, each from a loopback
+// source of its own choosing, through one socket (IP_PKTINFO picks the
+// source).
 class FloodSender
 {
 public:
-    FloodSender() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    static const size_t kBatch = 64;
+
+    FloodSender() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), m_to(ipv4("127.0.0.1", 1234)) {}
     ~FloodSender() { ::close(m_fd); }
 
-    bool Send(uint32_t source, const std::string& text)
+    void Add(uint32_t source, const std::string& text)
     {
-        sockaddr_in to = ipv4("127.0.0.1", 1234);
-        iovec data{const_cast<char*>(text.data()), text.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = &to;
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &data;
+        const size_t n = m_count++;
+        m_data[n] = {const_cast<char*>(text.data()), text.size()};
+        std::memset(m_control[n], 0, sizeof m_control[n]);
+        msghdr& message = m_messages[n].msg_hdr;
+        message = msghdr{};
+        message.msg_name = &m_to;
+        message.msg_namelen = sizeof m_to;
+        message.msg_iov = &m_data[n];
         message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
+        message.msg_control = m_control[n];
+        message.msg_controllen = sizeof m_control[n];
         cmsghdr* header = CMSG_FIRSTHDR(&message);
         header->cmsg_level = IPPROTO_IP;
         header->cmsg_type = IP_PKTINFO;
@@ -110,12 +116,40 @@ public:
         in_pktinfo info{};
         info.ipi_spec_dst.s_addr = htonl(source);
         std::memcpy(CMSG_DATA(header), &info, sizeof info);
-        return ::sendmsg(m_fd, &message, 0) == static_cast<ssize_t>(text.size());
+    }
+
+    bool Full() const { return m_count == kBatch; }
+
+    // Sends what was added; answers whether all of it went.
+    bool Flush()
+    {
+        size_t done = 0;
+        while (done < m_count)
+        {
+            const int sent = ::sendmmsg(m_fd, m_messages + done, static_cast<unsigned>(m_count - done), 0);
+            if (sent <= 0)
+                return false;
+            done += static_cast<size_t>(sent);
+        }
+        m_count = 0;
+        return true;
     }
 
 private:
     int m_fd;
+    sockaddr_in m_to;
+    size_t m_count = 0;
+    mmsghdr m_messages[kBatch] = {};
+    iovec m_data[kBatch] = {};
+    alignas(cmsghdr) char m_control[kBatch][CMSG_SPACE(sizeof(in_pktinfo))] = {};
 };
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 const int kSources = 1000;
 const uint32_t kFirstSource = 0x7F010001u; // 127.1.0.1
@@ -135,6 +169,8 @@ void BM_AnnouncementFlood(benchmark::State& state)
     const int rounds = static_cast<int>(state.range(0));
     const long total = long(kSources) * (rounds + 1);
     double rate = 0;
+    double capacity = 0;
+    double senderShare = 0;
     for (auto _ : state)
     {
         ListenerSearch search(60);
@@ -147,32 +183,37 @@ void BM_AnnouncementFlood(benchmark::State& state)
         const std::string first = floodText(0, "first");
         const std::string later = floodText(0, "later");
         const QueueState before = announcementQueue();
+        const double cpuBefore = processCpuSeconds();
+        const double senderCpuBefore = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        long sent = 0;
         for (int round = 0; round <= rounds; ++round)
         {
             for (int source = 0; source < kSources; ++source)
             {
-                if (sent % 32 == 0)
-                {
-                    while (announcementQueue().bytes > 100000)
-                        std::this_thread::yield();
-                }
-                if (!sender.Send(kFirstSource + source, round == 0 ? first : later))
+                sender.Add(kFirstSource + source, round == 0 ? first : later);
+                if (!sender.Full() && !(round == rounds && source == kSources - 1))
+                    continue;
+                // Hold back while the queue is more than about half full.
+                while (announcementQueue().bytes > 100000)
+                    std::this_thread::yield();
+                if (!sender.Flush())
                 {
                     state.SkipWithError("cannot send");
                     return;
                 }
-                ++sent;
             }
         }
         while (announcementQueue().bytes > 0)
             std::this_thread::yield();
         const double elapsed = secondsSince(start);
+        const double senderCpu = threadCpuSeconds() - senderCpuBefore;
+        const double listenerCpu = (processCpuSeconds() - cpuBefore) - senderCpu;
+        senderShare = senderCpu / elapsed;
         const QueueState after = announcementQueue();
         search.Stop();
 
         rate = double(total) / elapsed;
+        capacity = double(total) / listenerCpu;
         const auto servers = search.Servers();
         bool whole = servers.size() == size_t(kSources) && after.drops == before.drops;
         for (const auto& entry : servers)
@@ -187,10 +228,87 @@ void BM_AnnouncementFlood(benchmark::State& state)
         state.counters["records"] = double(servers.size());
         state.counters["dropped"] = double(after.drops - before.drops);
     }
+    // Wall rate of the whole exchange, and what the listener would keep up
+    // with on a core of its own: announcements per second of its CPU time.
     state.counters["announcements_per_s"] = rate;
+    state.counters["listener_per_cpu_s"] = capacity;
+    state.counters["sender_busy"] = senderShare;
     state.SetItemsProcessed(state.iterations() * total);
 }
 BENCHMARK(BM_AnnouncementFlood)->Arg(0)->Arg(99)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The listener alone: while it is held at the top of its loop (the test
+// holds `mux`), a burst of announcements fills its queue; then it is let go
+// and the time until its queue is empty is counted. The sender's work
+// stays out of the figure. Same announcements and checks as the flood.
+void BM_ListenerDrain(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    const long total = long(kSources) * (rounds + 1);
+    const size_t burst = 3 * FloodSender::kBatch;
+    double rate = 0;
+    double bytesPerDatagram = 0;
+    for (auto _ : state)
+    {
+        ListenerSearch search(60);
+        if (!waitFor(portBound, 5s))
+        {
+            state.SkipWithError("the listener never bound port 1234");
+            return;
+        }
+        FloodSender sender;
+        const std::string first = floodText(0, "first");
+        const std::string later = floodText(0, "later");
+        const QueueState before = announcementQueue();
+        double draining = 0;
+        size_t held = 0;
+        search.info.mux.Lock();
+        for (int round = 0; round <= rounds; ++round)
+        {
+            for (int source = 0; source < kSources; ++source)
+            {
+                sender.Add(kFirstSource + source, round == 0 ? first : later);
+                ++held;
+                const bool last = round == rounds && source == kSources - 1;
+                if ((sender.Full() || last) && !sender.Flush())
+                {
+                    search.info.mux.Unlock();
+                    state.SkipWithError("cannot send");
+                    return;
+                }
+                if (held < burst && !last)
+                    continue;
+                bytesPerDatagram = double(announcementQueue().bytes) / double(held);
+                const auto start = std::chrono::steady_clock::now();
+                search.info.mux.Unlock();
+                while (announcementQueue().bytes > 0)
+                    ;
+                draining += secondsSince(start);
+                search.info.mux.Lock();
+                held = 0;
+            }
+        }
+        search.info.mux.Unlock();
+        const QueueState after = announcementQueue();
+        search.Stop();
+
+        rate = double(total) / draining;
+        const auto servers = search.Servers();
+        bool whole = servers.size() == size_t(kSources) && after.drops == before.drops;
+        for (const auto& entry : servers)
+            whole = whole && std::strcmp(entry.second.cpu, "first") == 0;
+        if (!whole)
+        {
+            state.SkipWithError(("not recorded whole: " + std::to_string(servers.size()) + " records, " +
+                                 std::to_string(after.drops - before.drops) + " dropped")
+                                    .c_str());
+            return;
+        }
+    }
+    state.counters["announcements_per_s"] = rate;
+    state.counters["queued_bytes_per_datagram"] = bytesPerDatagram;
+}
+BENCHMARK(BM_ListenerDrain)->Arg(99)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Reading and recording one datagram, without the socket: the part of the
 // listener's work that is ours.
