@@ -4,6 +4,7 @@
 #include "locator/DatagramSocket.h"
 #include "locator/LocalSubnets.h"
 
+#include <pthread.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -41,12 +42,11 @@ int waitLimitMs(Clock::time_point now)
 
 std::unique_ptr<DatagramSocket> openSocket()
 {
-    std::unique_ptr<DatagramSocket> socket(new DatagramSocket(kAnnouncementPort));
-    if (!socket->Created())
-        return nullptr;
-    return socket;
+    return std::unique_ptr<DatagramSocket>(new DatagramSocket(kAnnouncementPort));
 }
 }
+
+const char* const kpLocatorThread::kThreadName = "kpLocator";
 
 kpLocatorThread::kpLocatorThread(wxMutex* mutex, wxCondition* condition)
     : wxThread(wxTHREAD_DETACHED), m_doneCondition(condition), m_doneMutex(mutex), m_searchInfo(nullptr)
@@ -58,16 +58,36 @@ kpLocatorThread::~kpLocatorThread() = default;
 
 wxThread::ExitCode kpLocatorThread::Entry()
 {
+    // Named, so that debuggers and tests can tell it from the toolkit's threads.
+    ::pthread_setname_np(::pthread_self(), kThreadName);
     const long result = Listen();
-    SignalEnd();
+    wxMutexLocker lock(m_searchInfo->mux);
+    m_searchInfo->done = 1;
     return reinterpret_cast<ExitCode>(result);
+}
+
+// The toolkit calls this after it has counted the thread as being deleted:
+// from here on a process that ends waits (in the toolkit's clean-up) for
+// the thread to leave the toolkit's code. Signalled from Entry, a process
+// that ended right after a search could unload the toolkit's state under
+// the thread's feet.
+void kpLocatorThread::OnExit()
+{
+    if (m_doneMutex == nullptr || m_doneCondition == nullptr)
+        return;
+    // The waiter frees all three once it sees finished: nothing of them may
+    // be touched after the unlock.
+    m_doneMutex->Lock();
+    m_searchInfo->finished = 1;
+    m_doneCondition->Broadcast();
+    m_doneMutex->Unlock();
 }
 
 long kpLocatorThread::Listen()
 {
     std::unique_ptr<DatagramSocket> socket = openSocket();
-    if (!socket)
-        return ENOTSOCK;
+    if (!socket->Created())
+        return socket->Error();
     LocalSubnets subnets = LocalSubnets::FromInterfaces();
     Clock::time_point subnetsRead = Clock::now();
 
@@ -119,29 +139,12 @@ long kpLocatorThread::Listen()
             start = wholeSeconds(Clock::now());
             socket.reset();
             socket = openSocket();
-            if (!socket)
-                return ENOTSOCK;
+            if (!socket->Created())
+                return socket->Error();
             break;
         case DatagramSocket::Result::Error:
             return socket->Error();
         }
-    }
-}
-
-void kpLocatorThread::SignalEnd()
-{
-    {
-        wxMutexLocker lock(m_searchInfo->mux);
-        m_searchInfo->done = 1;
-    }
-    if (m_doneMutex != nullptr && m_doneCondition != nullptr)
-    {
-        // The waiter frees all three once it sees finished: nothing of them
-        // may be touched after the unlock.
-        m_doneMutex->Lock();
-        m_searchInfo->finished = 1;
-        m_doneCondition->Broadcast();
-        m_doneMutex->Unlock();
     }
 }
 

@@ -15,6 +15,9 @@ class LocalSubnets;
 // announcement of each source in m_searchInfo->servers. At its end it sets
 // `done`, then `finished` under the end-signal mutex and broadcasts the
 // condition; after that it touches nothing it was given, and deletes itself.
+// Its last steps inside the toolkit and the C library follow the end
+// signal: a process that ends right after a search should first wait until
+// no thread named kThreadName is left.
 // It owns none of the three objects: they must outlive its end signal.
 class kpLocatorThread : public wxThread
 {
@@ -23,6 +26,9 @@ public:
     // m_searchInfo, the priority, and runs it.
     kpLocatorThread(wxMutex* mutex, wxCondition* condition);
     ~kpLocatorThread() override;
+
+    // The name of the system thread while it listens.
+    static const char* const kThreadName;
 
     // The result of creating the system thread.
     wxThreadError CreateResult() const { return m_createResult; }
@@ -42,12 +48,14 @@ public:
     CServerInfo* m_searchInfo;
 
 protected:
-    // 0 after the search length or a stop request, else the socket's errno.
+    // Listens; at its end closes the socket and sets `done`. Answers 0 after
+    // the search length or a stop request, else the socket's errno.
     ExitCode Entry() override;
+    // Sets `finished` and broadcasts the end signal.
+    void OnExit() override;
 
 private:
     long Listen();
-    void SignalEnd();
 
     wxThreadError m_createResult;
 };

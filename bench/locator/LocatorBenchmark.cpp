@@ -4,6 +4,7 @@
 #include "locator/CLocateDeviceStep.h"
 #include "locator/kpLocatorThread.h"
 #include "locator/tests/support/ListenerSearch.h"
+#include "locator/tests/support/ListenerThreads.h"
 #include "locator/tests/support/LoopbackNetwork.h"
 
 #include <benchmark/benchmark.h>
@@ -337,5 +338,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return waitForListenerThreadsToEnd() ? 0 : 1;
 }

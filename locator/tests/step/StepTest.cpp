@@ -3,6 +3,7 @@
 #include "common/kpStringLoader.h"
 #include "locator/CAbstractLocateNotifier.h"
 #include "locator/CAbstractProgressMeter.h"
+#include "locator/tests/support/ListenerThreads.h"
 #include "locator/tests/support/LoopbackNetwork.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,18 @@ void announceFrom(const std::string& source)
     sendFrom(source, announcement("box" + source, "arm", "x", "16"));
 }
 
+// Lets every listener leave before the process ends.
+class ListenersEnd : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitForListenerThreadsToEnd()) << "a listener thread is still running";
+    }
+};
+
+::testing::Environment* const kListenersEnd = ::testing::AddGlobalTestEnvironment(new ListenersEnd);
+
 class LocateStep : public ::testing::Test
 {
 protected:
@@ -177,6 +190,8 @@ TEST_F(LocateStep, WithAMeterDrivesItUntilItCallsDone)
         ASSERT_FALSE(ticks.empty()) << "a tick began with " << calls[i];
         ticks.back().push_back(calls[i]);
     }
+    // A tick that met the listener holding the lock only pulsed.
+    ticks.erase(std::remove(ticks.begin(), ticks.end(), Calls{"Pulse"}), ticks.end());
     ASSERT_GE(ticks.size(), 2u);
     const Calls completion = {message("IDS_SEARCH_COMPLETE", 2, "s"), "Finish"};
     int lastPosition = 0;
