@@ -63,5 +63,6 @@ function(add_unit_test)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${T_DIR}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES ${T_PROPERTIES})
 endfunction()

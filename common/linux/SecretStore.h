@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// Passwords in the desktop's Secret Service (libsecret): at most one item per
+// service name and account name, both attributes of our one schema, kept in
+// the user's default collection. Texts are UTF-8.
+//
+// Every call blocks the calling thread, running a private main context of
+// its own until the service answers, and gives up after the time-out: a
+// locked collection may bring up the desktop's unlock dialogue, which is
+// left to the user for that long and then dismissed. A request already sent
+// when the call gives up may still take effect once the service answers.
+// The wizard calls from the user-interface thread, whose toolkit events wait
+// meanwhile. Nothing is logged.
+class SecretStore
+{
+public:
+    enum class Result
+    {
+        kOk,
+        kNotFound, // Fetch only: the service holds no such item
+        kFailed    // no session bus, no service, refused, dismissed or timed out
+    };
+
+    // The schema's name and its two attributes, as other Secret Service
+    // clients see them.
+    static const char* const kSchemaName;
+    static const char* const kServiceAttribute;
+    static const char* const kAccountAttribute;
+
+    // Long enough for a person to unlock the keyring in the dialogue.
+    static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+
+    explicit SecretStore(std::chrono::milliseconds timeout = kDefaultTimeout);
+
+    // Adds the item, or replaces the secret of the one already there. The
+    // item's label is the service name.
+    Result Store(const std::string& service, const std::string& account, const std::string& password) const;
+
+    // Sets password to the item's secret on kOk; otherwise leaves it as it was.
+    Result Fetch(const std::string& service, const std::string& account, std::string& password) const;
+
+    // Overwrites the text's bytes (in a way the compiler keeps), then empties it.
+    static void Wipe(std::string& text) noexcept;
+
+private:
+    std::chrono::milliseconds m_timeout;
+};

@@ -1,0 +1,306 @@
+#include "common/kpUtility.h"
+
+#include "common/linux/SecretStore.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+#if __has_include("common/CRegistry.h")
+#include "common/CRegistry.h"
+#define KP_HAVE_REGISTRY 1
+#endif
+
+namespace
+{
+struct GObjectUnref
+{
+    void operator()(gpointer object) const noexcept { g_object_unref(object); }
+};
+struct GErrorFree
+{
+    void operator()(GError* error) const noexcept { g_error_free(error); }
+};
+struct HashTableUnref
+{
+    void operator()(GHashTable* table) const noexcept { g_hash_table_unref(table); }
+};
+struct ItemListFree
+{
+    void operator()(GList* items) const noexcept { g_list_free_full(items, g_object_unref); }
+};
+
+std::unique_ptr<SecretService, GObjectUnref> service()
+{
+    GError* error = nullptr;
+    std::unique_ptr<SecretService, GObjectUnref> connected(
+        secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error));
+    std::unique_ptr<GError, GErrorFree> owned(error);
+    EXPECT_EQ(owned, nullptr) << owned->message;
+    return connected;
+}
+
+// Every item of ours for the pair, locked or not, straight from the service.
+std::unique_ptr<GList, ItemListFree> itemsFor(const std::string& server, const std::string& user)
+{
+    std::unique_ptr<GHashTable, HashTableUnref> attributes(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("xdg:schema"),
+                        const_cast<char*>(SecretStore::kSchemaName));
+    g_hash_table_insert(attributes.get(), const_cast<char*>(SecretStore::kServiceAttribute),
+                        const_cast<char*>(server.c_str()));
+    g_hash_table_insert(attributes.get(), const_cast<char*>(SecretStore::kAccountAttribute),
+                        const_cast<char*>(user.c_str()));
+    GError* error = nullptr;
+    std::unique_ptr<GList, ItemListFree> items(secret_service_search_sync(
+        service().get(), nullptr, attributes.get(), SECRET_SEARCH_ALL, nullptr, &error));
+    std::unique_ptr<GError, GErrorFree> owned(error);
+    EXPECT_EQ(owned, nullptr) << owned->message;
+    return items;
+}
+
+unsigned itemCount(const std::string& server, const std::string& user)
+{
+    return g_list_length(itemsFor(server, user).get());
+}
+
+wxString fetched(const wxString& server, const wxString& user, const wxString& before = "untouched")
+{
+    wxString password = before;
+    kpUtility::FetchPassword(server, user, password);
+    return password;
+}
+} // namespace
+
+TEST(Keychain, StoringForANewPairAddsOneItem)
+{
+    ASSERT_EQ(itemCount("alpha", "joe"), 0u);
+    kpUtility::StorePassword("alpha", "joe", "s3cret!");
+    EXPECT_EQ(fetched("alpha", "joe"), "s3cret!");
+
+    auto items = itemsFor("alpha", "joe");
+    ASSERT_EQ(g_list_length(items.get()), 1u);
+    auto* item = static_cast<SecretItem*>(items->data);
+    std::unique_ptr<gchar, decltype(&g_free)> label(secret_item_get_label(item), &g_free);
+    EXPECT_STREQ(label.get(), "alpha");
+}
+
+TEST(Keychain, StoringAgainReplacesThePasswordWithoutASecondItem)
+{
+    kpUtility::StorePassword("bravo", "ann", "first");
+    kpUtility::StorePassword("bravo", "ann", "second");
+    EXPECT_EQ(fetched("bravo", "ann"), "second");
+    EXPECT_EQ(itemCount("bravo", "ann"), 1u);
+}
+
+TEST(Keychain, SameUserOnTwoServersKeepsTwoItems)
+{
+    kpUtility::StorePassword("charlie", "sam", "for-charlie");
+    kpUtility::StorePassword("charlie2", "sam", "for-charlie2");
+    EXPECT_EQ(fetched("charlie", "sam"), "for-charlie");
+    EXPECT_EQ(fetched("charlie2", "sam"), "for-charlie2");
+    EXPECT_EQ(itemCount("charlie", "sam"), 1u);
+    EXPECT_EQ(itemCount("charlie2", "sam"), 1u);
+}
+
+TEST(Keychain, StoredEmptyPasswordIsFetchedAsEmptyText)
+{
+    kpUtility::StorePassword("delta", "eve", "");
+    EXPECT_EQ(fetched("delta", "eve", "not empty"), "");
+    EXPECT_EQ(itemCount("delta", "eve"), 1u);
+}
+
+TEST(Keychain, PasswordKeepsEveryCharacter)
+{
+    const wxString password = wxString::FromUTF8("p\xC3\xA4ss w\xC3\xB6rd \xE2\x82\xAC \"'\\;$(x)");
+    const wxString user = wxString::FromUTF8("j\xC3\xBCrgen");
+    kpUtility::StorePassword("echo", user, password);
+    EXPECT_EQ(fetched("echo", user), password);
+}
+
+// A lookup finds only the exact server and user that were stored.
+class KeychainMissing : public testing::TestWithParam<std::pair<std::string, std::string>>
+{
+};
+
+TEST_P(KeychainMissing, FetchLeavesTheCallersTextUnchanged)
+{
+    kpUtility::StorePassword("foxtrot", "kim", "kims-password");
+    const auto& [server, user] = GetParam();
+    EXPECT_EQ(fetched(wxString::FromUTF8(server), wxString::FromUTF8(user)), "untouched");
+    EXPECT_EQ(fetched(wxString::FromUTF8(server), wxString::FromUTF8(user), ""), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherPairs, KeychainMissing,
+                         testing::Values(std::make_pair<std::string, std::string>("foxtrot", "ki"),
+                                         std::make_pair<std::string, std::string>("foxtrot", "kimberly"),
+                                         std::make_pair<std::string, std::string>("foxtrot", "KIM"),
+                                         std::make_pair<std::string, std::string>("foxtro", "kim"),
+                                         std::make_pair<std::string, std::string>("golf", "kim"),
+                                         std::make_pair<std::string, std::string>("", "kim"),
+                                         std::make_pair<std::string, std::string>("foxtrot", "")));
+
+// Items of another program with the same two attributes are not ours.
+TEST(Keychain, ItemsOfAnotherSchemaAreIgnored)
+{
+    SecretSchema foreign{};
+    foreign.name = "org.example.Other";
+    foreign.flags = SECRET_SCHEMA_NONE;
+    foreign.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    foreign.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    GError* error = nullptr;
+    ASSERT_TRUE(secret_password_store_sync(&foreign, SECRET_COLLECTION_DEFAULT, "hotel", "not-ours", nullptr,
+                                           &error, "service", "hotel", "account", "liz", nullptr));
+    std::unique_ptr<GError, GErrorFree> owned(error);
+    ASSERT_EQ(owned, nullptr);
+
+    EXPECT_EQ(fetched("hotel", "liz"), "untouched");
+    kpUtility::StorePassword("hotel", "liz", "ours");
+    EXPECT_EQ(fetched("hotel", "liz"), "ours");
+}
+
+namespace
+{
+// Runs the statement in a child process with the keyring out of reach: the
+// bus connection of this process would otherwise be reused.
+int fetchWithoutTheService(const char* how)
+{
+    testfiles::TempDir runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ::unsetenv("DISPLAY");
+    if (std::string(how) == "no bus")
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime.path() + "/gone").c_str(), 1);
+
+    wxString password = "untouched";
+    kpUtility::FetchPassword("india", "max", password);
+    kpUtility::StorePassword("india", "max", "lost");
+    kpUtility::FetchPassword("india", "max", password);
+    return password == "untouched" ? 0 : 1;
+}
+} // namespace
+
+class KeychainUnreachable : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(KeychainUnreachable, FetchLeavesTheTextAndNothingHangs)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(fetchWithoutTheService(GetParam())), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Service, KeychainUnreachable, testing::Values("no bus", "dead bus"));
+
+// A locked collection needs the desktop's unlock dialogue, which this
+// session cannot show: the calls give up instead of waiting for it.
+TEST(Keychain, LockedKeyringStoresNothingAndFetchesNothing)
+{
+    kpUtility::StorePassword("juliet", "ned", "before-lock");
+
+    auto connected = service();
+    GError* error = nullptr;
+    std::unique_ptr<SecretCollection, GObjectUnref> login(secret_collection_for_alias_sync(
+        connected.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+    std::unique_ptr<GError, GErrorFree> owned(error);
+    ASSERT_NE(login, nullptr);
+    GList* objects = g_list_append(nullptr, login.get());
+    secret_service_lock_sync(connected.get(), objects, nullptr, nullptr, &error);
+    g_list_free(objects);
+    owned.reset(error);
+    ASSERT_EQ(owned, nullptr);
+    ASSERT_TRUE(secret_collection_get_locked(login.get()));
+
+    EXPECT_EQ(fetched("juliet", "ned"), "untouched");
+    kpUtility::StorePassword("juliet", "oli", "while-locked");
+    EXPECT_EQ(itemCount("juliet", "oli"), 0u);
+}
+
+namespace
+{
+// Stops the keyring daemon for as long as it lives: the service's name stays
+// on the bus, and calls to it get no answer.
+class FrozenDaemon
+{
+public:
+    FrozenDaemon()
+    {
+        GError* error = nullptr;
+        std::unique_ptr<GDBusConnection, GObjectUnref> bus(
+            g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+        std::unique_ptr<GError, GErrorFree> owned(error);
+        if (!bus)
+            return;
+        std::unique_ptr<GVariant, decltype(&g_variant_unref)> reply(
+            g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                        g_variant_new("(s)", "org.freedesktop.secrets"),
+                                        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error),
+            &g_variant_unref);
+        owned.reset(error);
+        if (!reply)
+            return;
+        guint32 pid = 0;
+        g_variant_get(reply.get(), "(u)", &pid);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), SIGSTOP) == 0)
+            m_pid = static_cast<pid_t>(pid);
+    }
+    ~FrozenDaemon()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+    }
+    FrozenDaemon(const FrozenDaemon&) = delete;
+    FrozenDaemon& operator=(const FrozenDaemon&) = delete;
+
+    bool frozen() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = 0;
+};
+} // namespace
+
+TEST(SecretStore, SilentServiceTimesOutAndLeavesTheTextAlone)
+{
+    kpUtility::StorePassword("lima", "ray", "stored-before");
+    {
+        FrozenDaemon daemon;
+        ASSERT_TRUE(daemon.frozen());
+        const SecretStore store(std::chrono::milliseconds(300));
+        std::string password = "untouched";
+        EXPECT_EQ(store.Fetch("lima", "ray", password), SecretStore::Result::kFailed);
+        EXPECT_EQ(password, "untouched");
+        EXPECT_EQ(store.Store("lima", "ray", "while-frozen"), SecretStore::Result::kFailed);
+    }
+    // The service works again once it answers; the store given up on was
+    // already sent, and may still land then.
+    const wxString after = fetched("lima", "ray");
+    EXPECT_TRUE(after == "stored-before" || after == "while-frozen") << after;
+}
+
+#ifdef KP_HAVE_REGISTRY
+TEST(DeletePassword, RemovesTheRegistryValueAndLeavesTheKeyringAlone)
+{
+    CRegistry* registry = CRegistry::GetInstance();
+    ASSERT_TRUE(registry->WriteString(CRegistry::kUserBranch, CRegistry::sKeyName, "kilo.pat", "x"));
+    ASSERT_TRUE(registry->WriteString(CRegistry::kUserBranch, CRegistry::sKeyName, "kilo.patrick", "y"));
+    kpUtility::StorePassword("kilo", "pat", "kept");
+
+    kpUtility::DeletePassword("kilo", "pat");
+
+    EXPECT_FALSE(registry->ValueExists(CRegistry::kUserBranch, CRegistry::sKeyName, "kilo.pat"));
+    EXPECT_TRUE(registry->ValueExists(CRegistry::kUserBranch, CRegistry::sKeyName, "kilo.patrick"));
+    EXPECT_EQ(fetched("kilo", "pat"), "kept");
+    // A value that is not there is no error either.
+    kpUtility::DeletePassword("kilo", "nobody");
+    CRegistry::DeleteInstance();
+}
+#endif
