@@ -2,8 +2,13 @@
 
 namespace kpStringLoader
 {
-wxString LoadString(const char* key)
+wxString LoadString(ResIDType key)
 {
-    return wxString::FromUTF8(key);
+    return wxString::FromUTF8(kpStringLoaderSTD::LoadString(key));
+}
+
+wxString LoadString(ResIDTypeNum id)
+{
+    return wxString::FromUTF8(kpStringLoaderSTD::LoadString(id));
 }
 }
