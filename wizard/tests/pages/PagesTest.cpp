@@ -3,6 +3,7 @@
 #include "wizard/LoginPage.h"
 #include "wizard/WelcomePage.h"
 #include "wizard/framework/mvc/DTO/StashwellDTO.h"
+#include "wizard/framework/mvc/DTO/UserCredentialsDTO.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
 #include "wizard/framework/mvc/mediator/WizardMediator.h"
 #include "wizard/framework/mvc/proxy/DiscoveryProxy.h"
@@ -609,6 +610,27 @@ TEST_F(WizardTest, FinishStartsTheCompanionOnceAndCloses)
     EXPECT_FALSE(wizard->IsShown());
     EXPECT_EQ(testfiles::readFile(companionLog()), "started\n");
     std::remove(companion.c_str());
+}
+
+TEST(Users, SavingKeepsAKnownUserOnceAndAddsOneDifferingInCase)
+{
+    TestUserProxy users;
+    users.onRegister();
+    users.preferences.SetMultiStringValue("UserList", {"erin"});
+    UserCredentialsDTO credentials;
+    credentials.nestrelName = "box";
+    credentials.username = "erin";
+    credentials.password = "pw-erin";
+    users.SaveCredentials(credentials);
+    EXPECT_EQ(users.preferences.GetMultiStringValue("UserList"), (std::list<std::string>{"erin"}));
+    credentials.username = "Erin";
+    users.SaveCredentials(credentials);
+    EXPECT_EQ(users.preferences.GetMultiStringValue("UserList"), (std::list<std::string>{"erin", "Erin"}));
+    EXPECT_EQ(users.preferences.GetStringValue("username"), "Erin");
+    EXPECT_EQ(users.preferences.GetStringValue("subdomain"), "box");
+    wxString stored;
+    kpUtility::FetchPassword("box", "erin", stored);
+    EXPECT_EQ(stored, "pw-erin");
 }
 
 TEST(Companion, MissingCompanionIsNotReported)
