@@ -289,6 +289,13 @@ TEST_F(WizardTest, LoginPageOffersServersAndUsersOnceWithThePreferredOnesAndTheS
 
 TEST_F(WizardTest, LaterLoginPagesOfTheProcessAreNotFilledAgain)
 {
+    // Some login page of the process has been shown before this one.
+    {
+        wxWizard* earlier = mediator.CreateWizard();
+        auto* page = new LoginPage(earlier);
+        earlier->ShowPage(page, true);
+        earlier->Destroy();
+    }
     press(wxID_FORWARD);
     EXPECT_EQ(find<wxComboBox>("nestrelNameComboBox")->GetCount(), 0u);
     EXPECT_EQ(find<wxComboBox>("userNameComboBox")->GetCount(), 0u);

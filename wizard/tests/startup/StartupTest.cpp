@@ -1,6 +1,8 @@
 #include "wizard/StashwellApp.h"
 
 #include "common/framework/MVC/facade/Facade.h"
+#include "common/kpBMPBundledFileHandler.h"
+#include "common/kpPNGBundledFileHandler.h"
 #include "common/linux/SystemAlert.h"
 #include "common/linux/SystemVersion.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
@@ -76,6 +78,9 @@ TEST_F(StartupTest, TheLinuxLayerPasses)
 {
     StartupUnderTest app;
     EXPECT_GT(GetSystemVersion(), 0x104F);
+    // As Initialize, which this test does not run, registers them.
+    wxBitmap::AddHandler(new kpBMPBundledFileHandler);
+    wxBitmap::AddHandler(new kpPNGBundledFileHandler);
     // The wizard runs modally inside "startup": close it once it is shown.
     wxTheApp->CallAfter([] {
         for (wxWindow* window : wxTopLevelWindows)
