@@ -52,11 +52,7 @@ function(add_unit_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # Discovered tests lose list-valued properties, so several labels become
-  # one ("unit,threaded"); ctest -L takes a regular expression, so
-  # -L threaded still selects it.
-  string(JOIN "," T_LABEL_VALUE ${T_LABELS})
-  set(T_PROPERTIES LABELS ${T_LABEL_VALUE} TIMEOUT ${T_TIMEOUT})
+  set(T_PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_SERIAL)
     list(APPEND T_PROPERTIES RESOURCE_LOCK ${T_NAME})
   endif()
@@ -65,4 +61,12 @@ function(add_unit_test)
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
     PROPERTIES ${T_PROPERTIES})
+  # gtest_discover_tests flattens a list-valued property ("unit;threaded"
+  # would become two words), so the labels are set once the tests are known.
+  set(T_LABEL_SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  file(WRITE ${T_LABEL_SCRIPT}
+    "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${T_LABEL_SCRIPT})
 endfunction()

@@ -1,7 +1,11 @@
 #include "wizard/StashwellApp.h"
 
+#include "common/CRegistry.h"
+#include "common/CRegistryLoadException.h"
+#include "common/CSystemSettings.h"
 #include "common/framework/logger/Logger.h"
 #include "common/kpBMPBundledFileHandler.h"
+#include "common/kpException.h"
 #include "common/kpPNGBundledFileHandler.h"
 #include "common/kpMessageBox.h"
 #include "common/kpStringLoader.h"
@@ -42,6 +46,26 @@ bool StashwellApp::Initialize(int& argc, wxChar** argv)
 
 bool StashwellApp::OnInit()
 {
+    CSystemSettings::CreateInstance();
+    try
+    {
+        CRegistry::CreateInstance();
+    }
+    catch (const kpException& e)
+    {
+        // A preference file that cannot be read is left as it is for the
+        // user to mend or remove; running on without it would hide the loss.
+        const auto* load = dynamic_cast<const CRegistryLoadException*>(&e);
+        const wxString path = wxString::FromUTF8(load != nullptr ? load->m_path.c_str() : "");
+        const wxString error = wxString::FromUTF8(e.m_szMessage != nullptr ? e.m_szMessage : "");
+        Logger::getLogger()->log("Preferences file " + std::string(path.utf8_str()) +
+                                     " cannot be loaded: " + std::string(error.utf8_str()),
+                                 true);
+        kpMessageBox(kpStringLoader::FormatString("IDS_PREFS_UNREADABLE", path, error), wxMessageBoxCaptionStr,
+                     wxOK | wxICON_ERROR, nullptr, -1, -1);
+        return false;
+    }
+
     if (!CheckOSVersion())
         return false;
 
@@ -80,5 +104,7 @@ bool StashwellApp::CheckOSVersion()
 int StashwellApp::OnExit()
 {
     wxSocketBase::Shutdown();
+    CRegistry::DeleteInstance();
+    CSystemSettings::DeleteInstance();
     return wxApp::OnExit();
 }

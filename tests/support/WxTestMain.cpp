@@ -8,6 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -27,6 +31,16 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    // The program creates its preference files at start-up: keep every
+    // toolkit test away from the real ones unless it chose folders itself.
+    char scratch[] = "/tmp/kpwxtest.XXXXXX";
+    const bool ownFolders = std::getenv("XDG_CONFIG_HOME") == nullptr && ::mkdtemp(scratch) != nullptr;
+    if (ownFolders)
+    {
+        ::setenv("XDG_CONFIG_HOME", (std::string(scratch) + "/user").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (std::string(scratch) + "/machine").c_str(), 1);
+    }
+
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv))
     {
@@ -36,6 +50,11 @@ int main(int argc, char** argv)
     wxSetAssertHandler(failOnToolkitAssert);
     wxLog::SetActiveTarget(new wxLogStderr());
     const int result = RUN_ALL_TESTS();
+    if (ownFolders)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
 #if defined(__SANITIZE_THREAD__)
     // The program's worker thread lives until the process ends; tearing the
     // toolkit's mutexes down under it is a race of the harness, not ours.

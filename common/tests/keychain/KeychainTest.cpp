@@ -14,10 +14,7 @@
 #include <string>
 #include <sys/types.h>
 
-#if __has_include("common/CRegistry.h")
 #include "common/CRegistry.h"
-#define KP_HAVE_REGISTRY 1
-#endif
 
 namespace
 {
@@ -286,7 +283,6 @@ TEST(SecretStore, SilentServiceTimesOutAndLeavesTheTextAlone)
     EXPECT_TRUE(after == "stored-before" || after == "while-frozen") << after;
 }
 
-#ifdef KP_HAVE_REGISTRY
 TEST(DeletePassword, RemovesTheRegistryValueAndLeavesTheKeyringAlone)
 {
     CRegistry* registry = CRegistry::GetInstance();
@@ -303,4 +299,3 @@ TEST(DeletePassword, RemovesTheRegistryValueAndLeavesTheKeyringAlone)
     kpUtility::DeletePassword("kilo", "nobody");
     CRegistry::DeleteInstance();
 }
-#endif

@@ -11,6 +11,8 @@
 #include "wizard/framework/mvc/proxy/NestrelProxy.h"
 #include "wizard/framework/mvc/proxy/UserProxy.h"
 
+#include "common/tests/registry/PreferenceFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -38,6 +40,8 @@ protected:
         SetSystemVersionQuery(nullptr);
     }
 
+    // Start-up loads the preference files from these, never the real ones.
+    testfiles::PreferenceFolders folders;
     std::vector<SystemAlert> alerts;
 };
 

@@ -1,0 +1,852 @@
+#include "common/CRegistryXML.h"
+
+#include "common/CFile.h"
+#include "common/CRegistryLoadException.h"
+#include "common/kpException.h"
+#include "common/kpImpersonateUser.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const char newRegistryBranch[] = "<?xml version=\"1.0\" standalone=\"yes\" ?>\n"
+                                 "<!-- DO NOT EDIT -->\n"
+                                 "<Root>\n"
+                                 "</Root>";
+
+const char sRootNode[] = "Root";
+const char sKeyNode[] = "Key";
+const char sValueNode[] = "Value";
+const char sNameAttribute[] = "Name";
+const char sTypeAttribute[] = "Type";
+const char sStringType[] = "String";
+const char sNumberType[] = "Number";
+const char sBooleanType[] = "Boolean";
+const char sFloatType[] = "Float";
+const char sBinaryType[] = "Binary";
+const char sUnknownType[] = "Unknown";
+const char sBooleanTrue[] = "Yes";
+const char sBooleanFalse[] = "No";
+
+// A preference file is a few kilobytes; anything far larger is not one, and
+// the XML library would read it whole into memory.
+const long kMaxFileSize = 16L * 1024 * 1024;
+
+bool equalsIgnoringCase(const char* a, const char* b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    {
+        char x = *a;
+        char y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+bool isElement(TiXmlNode* node, const char* tag)
+{
+    return node->ToElement() != nullptr && equalsIgnoringCase(node->Value(), tag);
+}
+
+struct FileClose
+{
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileClose>;
+
+std::string describe(int error)
+{
+    return std::strerror(error);
+}
+
+// The mode a file made by fopen would get: 0666 less the process's umask,
+// read without changing it (umask() would race with other threads).
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, 6, "Umask:") == 0)
+        {
+            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Writes a whole file under a temporary name in path's folder and renames it
+// over path: a crash or a full disk leaves the old file as it was. The new
+// file keeps the old one's mode and, where the user may, its group.
+bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = describe(errno);
+        return false;
+    }
+    FilePtr stream(::fdopen(fd, "wb"));
+    if (!stream)
+    {
+        error = describe(errno);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    {
+        // The administrators' group keeps its write on the machine-wide file.
+        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        {
+            // Not a member of the group: the file gets the user's own group.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    else
+    {
+        ::fchmod(fd, newFileMode());
+    }
+
+    bool written = write(stream.get()) && std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
+    int cause = errno;
+    if (written && ::fsync(fd) != 0)
+    {
+        written = false;
+        cause = errno;
+    }
+    if (std::fclose(stream.release()) != 0 && written)
+    {
+        written = false;
+        cause = errno;
+    }
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        written = false;
+        cause = errno;
+    }
+    if (!written)
+    {
+        error = describe(cause != 0 ? cause : EIO);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+
+    // The rename itself lasts once the folder is on disk.
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+// Loads a regular file of sensible size; anything else (a folder, a pipe
+// that would block, a device) is refused with a description.
+bool loadFile(TiXmlDocument& doc, const std::string& path, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+    {
+        error = "Failed to open file (" + describe(errno) + ")";
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        error = "Failed to open file (not a regular file)";
+        return false;
+    }
+    if (info.st_size > kMaxFileSize)
+    {
+        ::close(fd);
+        error = "Failed to open file (larger than 16 MiB)";
+        return false;
+    }
+    FilePtr stream(::fdopen(fd, "rb"));
+    if (!stream)
+    {
+        error = "Failed to open file (" + describe(errno) + ")";
+        ::close(fd);
+        return false;
+    }
+    if (doc.LoadFile(stream.get()))
+        return true;
+    error = doc.ErrorDesc();
+    if (doc.ErrorRow() > 0)
+        error += " (line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")";
+    return false;
+}
+
+std::string pathOf(CAbstractFile* file)
+{
+    if (file == nullptr)
+        return std::string();
+    char path[256] = {};
+    return file->GetPath(path, sizeof path);
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+bool isSymbolicLink(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+CRegistry::AuthorizationType runPrivileged(kpImpersonateUser* adminUser, const char* tool,
+                                           std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return adminUser->ExecuteWithPrivileges(tool, argv.data());
+}
+}
+
+CRegistryXML::CRegistryXML() = default;
+
+CRegistryXML::~CRegistryXML() = default;
+
+TiXmlDocument& CRegistryXML::Document(RootBranch root)
+{
+    return root == kUserBranch ? m_userDoc : m_publicDoc;
+}
+
+void CRegistryXML::Init(CAbstractFile* publicXML, CAbstractFile* userXML)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    const auto write = [](std::FILE* file) {
+        return std::fwrite(newRegistryBranch, 1, sizeof newRegistryBranch - 1, file) == sizeof newRegistryBranch - 1;
+    };
+    std::string error;
+
+    m_publicXMLPath = pathOf(publicXML);
+    bool load = !m_publicXMLPath.empty();
+    if (load && !exists(m_publicXMLPath))
+        load = replaceFile(m_publicXMLPath, write, error);
+    if (load)
+    {
+        if (!loadFile(m_publicDoc, m_publicXMLPath, error))
+            throw CRegistryLoadException(m_publicXMLPath, error);
+    }
+    else
+    {
+        m_publicDoc.Clear();
+        m_publicDoc.Parse(newRegistryBranch);
+    }
+
+    m_userXMLPath = pathOf(userXML);
+    if (m_userXMLPath.empty())
+        return;
+    if (!exists(m_userXMLPath) && !replaceFile(m_userXMLPath, write, error))
+    {
+        m_userXMLPath.clear();
+        return;
+    }
+    if (!loadFile(m_userDoc, m_userXMLPath, error))
+        throw CRegistryLoadException(m_userXMLPath, error);
+}
+
+void CRegistryXML::Flush(RootBranch root)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    const auto save = [](TiXmlDocument& doc) {
+        return [&doc](std::FILE* file) { return doc.SaveFile(file); };
+    };
+    std::string error;
+    if (root == kPublicBranch)
+    {
+        if (m_publicXMLPath.empty())
+            throw kpException(kpException::errInternal, -1, "Public Branch not initialized, can not write");
+        m_publicDoc.ClearError();
+        if (!replaceFile(m_publicXMLPath, save(m_publicDoc), error))
+            throw kpException(kpException::errFile, 5, "");
+    }
+    else if (root == kUserBranch)
+    {
+        if (m_userXMLPath.empty())
+            throw kpException(kpException::errInternal, -1, "User Branch not initialized, can not write");
+        if (!replaceFile(m_userXMLPath, save(m_userDoc), error))
+        {
+            const std::string description = m_userDoc.Error() ? m_userDoc.ErrorDesc() : error;
+            throw kpException(kpException::errInternal, -1, description.c_str());
+        }
+    }
+}
+
+bool CRegistryXML::FlushOrRecord(RootBranch root)
+{
+    try
+    {
+        Flush(root);
+        return true;
+    }
+    catch (const kpException& e)
+    {
+        m_nLastError = (e.m_source == kpException::errFile && e.m_cause == 5) ? 1 : 2;
+        return false;
+    }
+}
+
+TiXmlElement* CRegistryXML::FindRootNode(RootBranch root)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlDocument& doc = Document(root);
+    for (TiXmlNode* node = doc.FirstChild(); node != nullptr; node = node->NextSibling())
+    {
+        if (isElement(node, sRootNode))
+            return node->ToElement();
+    }
+    TiXmlNode* added = doc.LinkEndChild(new TiXmlElement(sRootNode));
+    return added != nullptr ? added->ToElement() : nullptr;
+}
+
+// Walks the path one component at a time; the first key of a matching name
+// is followed and its namesakes are not tried.
+TiXmlElement* CRegistryXML::GetKeyNode(TiXmlElement* parent, const char* keyName, bool bCreate)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    if (parent == nullptr || keyName == nullptr)
+        return parent;
+    const char* path = keyName;
+    if (std::strcmp(path, "\\") == 0)
+        return parent;
+    while (*path != '\0')
+    {
+        if (*path == '\\')
+            ++path;
+        const char* separator = std::strchr(path, '\\');
+        const std::string component = separator != nullptr ? std::string(path, separator) : std::string(path);
+        const char* rest = separator != nullptr ? separator : "";
+        if (std::strcmp(rest, "\\") == 0)
+            rest = "";
+
+        TiXmlElement* found = nullptr;
+        for (TiXmlNode* node = parent->FirstChild(); node != nullptr; node = node->NextSibling())
+        {
+            if (isElement(node, sKeyNode) &&
+                equalsIgnoringCase(node->ToElement()->Attribute(sNameAttribute), component.c_str()))
+            {
+                found = node->ToElement();
+                break;
+            }
+        }
+        if (found == nullptr)
+        {
+            if (!bCreate)
+                return nullptr;
+            auto* key = new TiXmlElement(sKeyNode);
+            key->SetAttribute(sNameAttribute, component.c_str());
+            TiXmlNode* added = parent->LinkEndChild(key);
+            found = added != nullptr ? added->ToElement() : nullptr;
+            if (found == nullptr)
+                return nullptr;
+        }
+        parent = found;
+        path = rest;
+    }
+    return parent;
+}
+
+TiXmlElement* CRegistryXML::GetValueNode(TiXmlElement* key, const char* valueName, bool bCreate, ValueType type)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    if (key == nullptr)
+        return nullptr;
+    if (valueName == nullptr)
+        valueName = "";
+    for (TiXmlNode* node = key->FirstChild(); node != nullptr; node = node->NextSibling())
+    {
+        if (isElement(node, sValueNode) &&
+            equalsIgnoringCase(node->ToElement()->Attribute(sNameAttribute), valueName))
+        {
+            if (bCreate)
+                node->ToElement()->SetAttribute(sTypeAttribute, GetTypeName(type));
+            return node->ToElement();
+        }
+    }
+    if (!bCreate)
+        return nullptr;
+    auto* value = new TiXmlElement(sValueNode);
+    value->SetAttribute(sNameAttribute, valueName);
+    value->SetAttribute(sTypeAttribute, GetTypeName(type));
+    TiXmlNode* added = key->LinkEndChild(value);
+    if (added == nullptr)
+        return nullptr;
+    GetValueTextNode(added->ToElement(), true);
+    return added->ToElement();
+}
+
+TiXmlText* CRegistryXML::GetValueTextNode(TiXmlElement* value, bool bCreate)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    if (value == nullptr)
+        return nullptr;
+    for (TiXmlNode* node = value->FirstChild(); node != nullptr; node = node->NextSibling())
+    {
+        if (node->ToText() != nullptr)
+            return node->ToText();
+    }
+    if (!bCreate)
+        return nullptr;
+    TiXmlNode* added = value->LinkEndChild(new TiXmlText(""));
+    return added != nullptr ? added->ToText() : nullptr;
+}
+
+CRegistry::ValueType CRegistryXML::GetValueNodeType(TiXmlElement* value)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    const char* name = value != nullptr ? value->Attribute(sTypeAttribute) : nullptr;
+    if (equalsIgnoringCase(name, sStringType))
+        return kTypeString;
+    if (equalsIgnoringCase(name, sNumberType))
+        return kTypeNumber;
+    if (equalsIgnoringCase(name, sBooleanType))
+        return kTypeBoolean;
+    if (equalsIgnoringCase(name, sFloatType))
+        return kTypeFloat;
+    if (equalsIgnoringCase(name, sBinaryType))
+        return kTypeBinary;
+    return kTypeUnknown;
+}
+
+const char* CRegistryXML::GetTypeName(ValueType type)
+{
+    switch (type)
+    {
+    case kTypeString:
+        return sStringType;
+    case kTypeNumber:
+        return sNumberType;
+    case kTypeBoolean:
+        return sBooleanType;
+    case kTypeFloat:
+        return sFloatType;
+    case kTypeBinary:
+        return sBinaryType;
+    default:
+        return sUnknownType;
+    }
+}
+
+bool CRegistryXML::WriteValueNode(RootBranch root, const char* keyName, const char* valueName, ValueType type,
+                                  const char* strValue)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, true);
+    TiXmlText* text = GetValueTextNode(GetValueNode(key, valueName, true, type), true);
+    if (text == nullptr)
+        return false;
+    text->SetValue(strValue != nullptr ? strValue : "");
+    return FlushOrRecord(root);
+}
+
+bool CRegistryXML::WriteString(RootBranch root, const char* keyName, const char* valueName, const char* strValue)
+{
+    return WriteValueNode(root, keyName, valueName, kTypeString, strValue);
+}
+
+bool CRegistryXML::WriteInt(RootBranch root, const char* keyName, const char* valueName, int nValue)
+{
+    return WriteValueNode(root, keyName, valueName, kTypeNumber, std::to_string(nValue).c_str());
+}
+
+bool CRegistryXML::WriteULong(RootBranch root, const char* keyName, const char* valueName, unsigned long dwValue)
+{
+    return WriteValueNode(root, keyName, valueName, kTypeNumber, std::to_string(dwValue).c_str());
+}
+
+bool CRegistryXML::WriteBool(RootBranch root, const char* keyName, const char* valueName, bool bValue)
+{
+    return WriteValueNode(root, keyName, valueName, kTypeBoolean, bValue ? sBooleanTrue : sBooleanFalse);
+}
+
+bool CRegistryXML::WriteFloat(RootBranch root, const char* keyName, const char* valueName, double fValue)
+{
+    // Little-endian on every host, so files move between machines.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &fValue, sizeof bits);
+    char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    std::string text;
+    EncodeBinary(8, bytes, text);
+    return WriteValueNode(root, keyName, valueName, kTypeFloat, text.c_str());
+}
+
+bool CRegistryXML::WriteBinary(RootBranch root, const char* keyName, const char* valueName,
+                               unsigned long dataSize, void* data)
+{
+    std::string text;
+    if (data != nullptr)
+        EncodeBinary(static_cast<int>(dataSize), static_cast<char*>(data), text);
+    return WriteValueNode(root, keyName, valueName, kTypeBinary, text.c_str());
+}
+
+bool CRegistryXML::WriteStringList(RootBranch root, const char* keyName, const char* valueName,
+                                   const StringList& lstValue)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, true);
+    TiXmlElement* value = GetValueNode(key, valueName, true, kTypeStringList);
+    if (value == nullptr)
+        return false;
+    value->Clear();
+    for (const std::string& entry : lstValue)
+    {
+        auto* item = new TiXmlElement(sValueNode);
+        item->LinkEndChild(new TiXmlText(entry.c_str()));
+        value->LinkEndChild(item);
+    }
+    return FlushOrRecord(root);
+}
+
+std::string CRegistryXML::ReadString(RootBranch root, const char* keyName, const char* valueName,
+                                     const char* strDefault)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, false);
+    TiXmlText* text = GetValueTextNode(GetValueNode(key, valueName, false, kTypeUnknown), false);
+    if (text != nullptr)
+        return text->Value();
+    return strDefault != nullptr ? strDefault : "";
+}
+
+int CRegistryXML::ReadInt(RootBranch root, const char* keyName, const char* valueName, int nDefault)
+{
+    const std::string text = ReadString(root, keyName, valueName, "");
+    return text.empty() ? nDefault : std::atoi(text.c_str());
+}
+
+unsigned long CRegistryXML::ReadULong(RootBranch root, const char* keyName, const char* valueName,
+                                      unsigned long ulDefault)
+{
+    const std::string text = ReadString(root, keyName, valueName, "");
+    if (text.empty())
+        return ulDefault;
+    // As "%lu" reads it, without scanf's undefined result on overflow.
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 10);
+    return end == text.c_str() ? 0 : number;
+}
+
+bool CRegistryXML::ReadBool(RootBranch root, const char* keyName, const char* valueName, bool bDefault)
+{
+    const std::string text = ReadString(root, keyName, valueName, "");
+    return text.empty() ? bDefault : equalsIgnoringCase(text.c_str(), sBooleanTrue);
+}
+
+double CRegistryXML::ReadFloat(RootBranch root, const char* keyName, const char* valueName, double fDefault)
+{
+    const std::string text = ReadString(root, keyName, valueName, "");
+    if (text.empty())
+        return fDefault;
+    unsigned char bytes[8] = {};
+    DecodeBinary(text.c_str(), 8, reinterpret_cast<char*>(bytes));
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    double number = 0;
+    std::memcpy(&number, &bits, sizeof number);
+    return number;
+}
+
+bool CRegistryXML::ReadBinary(RootBranch root, const char* keyName, const char* valueName, unsigned long bufSize,
+                              void* buf)
+{
+    const std::string text = ReadString(root, keyName, valueName, "");
+    if (text.empty() || buf == nullptr)
+        return false;
+    const unsigned long limit = static_cast<unsigned long>(INT32_MAX);
+    DecodeBinary(text.c_str(), static_cast<int>(bufSize < limit ? bufSize : limit), static_cast<char*>(buf));
+    return true;
+}
+
+StringList CRegistryXML::ReadStringList(RootBranch root, const char* keyName, const char* valueName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    StringList list;
+    TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, false);
+    TiXmlElement* value = GetValueNode(key, valueName, false, kTypeUnknown);
+    if (value == nullptr)
+        return list;
+    for (TiXmlElement* item = value->FirstChildElement(sValueNode); item != nullptr;
+         item = item->NextSiblingElement(sValueNode))
+    {
+        if (TiXmlText* text = GetValueTextNode(item, false))
+            list.push_back(text->Value());
+    }
+    return list;
+}
+
+bool CRegistryXML::ValueExists(RootBranch root, const char* keyName, const char* valueName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, false);
+    return GetValueNode(key, valueName, false, kTypeUnknown) != nullptr;
+}
+
+bool CRegistryXML::KeyExists(RootBranch root, const char* keyName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    return GetKeyNode(FindRootNode(root), keyName, false) != nullptr;
+}
+
+CRegistry::ValueType CRegistryXML::GetDataType(RootBranch root, const char* keyName, const char* valueName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, false);
+    TiXmlElement* value = GetValueNode(key, valueName, false, kTypeUnknown);
+    return value != nullptr ? GetValueNodeType(value) : kTypeUnknown;
+}
+
+int CRegistryXML::GetDataSize(RootBranch root, const char* keyName, const char* valueName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    switch (GetDataType(root, keyName, valueName))
+    {
+    case kTypeString:
+        return static_cast<int>(ReadString(root, keyName, valueName, "").size()) + 1;
+    case kTypeNumber:
+        return 4;
+    case kTypeBoolean:
+        return 1;
+    case kTypeFloat:
+        return 8;
+    case kTypeBinary:
+        return static_cast<int>(ReadString(root, keyName, valueName, "").size() / 2);
+    default:
+        return 0;
+    }
+}
+
+namespace
+{
+// The index-th child element with tag, or null.
+TiXmlElement* nthChild(TiXmlElement* parent, const char* tag, unsigned long index)
+{
+    if (parent == nullptr)
+        return nullptr;
+    for (TiXmlNode* node = parent->FirstChild(); node != nullptr; node = node->NextSibling())
+    {
+        if (isElement(node, tag) && index-- == 0)
+            return node->ToElement();
+    }
+    return nullptr;
+}
+
+int countChildren(TiXmlElement* parent, const char* tag)
+{
+    int count = 0;
+    if (parent == nullptr)
+        return 0;
+    for (TiXmlNode* node = parent->FirstChild(); node != nullptr; node = node->NextSibling())
+    {
+        if (isElement(node, tag))
+            ++count;
+    }
+    return count;
+}
+
+bool nameOfChild(TiXmlElement* parent, const char* tag, unsigned long index, std::string& name)
+{
+    TiXmlElement* child = nthChild(parent, tag, index);
+    if (child == nullptr)
+        return false;
+    const char* text = child->Attribute(sNameAttribute);
+    name = text != nullptr ? text : "";
+    return true;
+}
+}
+
+int CRegistryXML::GetValuesCount(RootBranch root, const char* keyName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    return countChildren(GetKeyNode(FindRootNode(root), keyName, false), sValueNode);
+}
+
+bool CRegistryXML::EnumValue(RootBranch root, const char* keyName, unsigned long index, std::string& valueName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    return nameOfChild(GetKeyNode(FindRootNode(root), keyName, false), sValueNode, index, valueName);
+}
+
+int CRegistryXML::GetSubKeysCount(RootBranch root, const char* keyName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    return countChildren(GetKeyNode(FindRootNode(root), keyName, false), sKeyNode);
+}
+
+bool CRegistryXML::EnumKey(RootBranch root, const char* keyName, unsigned long index, std::string& subKeyName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    return nameOfChild(GetKeyNode(FindRootNode(root), keyName, false), sKeyNode, index, subKeyName);
+}
+
+bool CRegistryXML::CreateKey(RootBranch root, const char* keyName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* rootNode = FindRootNode(root);
+    if (rootNode == nullptr || GetKeyNode(rootNode, keyName, true) == nullptr)
+        return false;
+    return FlushOrRecord(root);
+}
+
+bool CRegistryXML::DeleteKey(RootBranch root, const char* keyName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* rootNode = FindRootNode(root);
+    if (rootNode == nullptr)
+        return false;
+    TiXmlElement* key = GetKeyNode(rootNode, keyName, false);
+    if (key == nullptr)
+        return true;
+    if (key == rootNode || key->Parent() == nullptr)
+        return false;
+    if (!key->Parent()->RemoveChild(key))
+        return false;
+    return FlushOrRecord(root);
+}
+
+bool CRegistryXML::DeleteValue(RootBranch root, const char* keyName, const char* valueName)
+{
+    wxCriticalSectionLocker lock(m_cs);
+    TiXmlElement* rootNode = FindRootNode(root);
+    if (rootNode == nullptr)
+        return false;
+    TiXmlElement* key = GetKeyNode(rootNode, keyName, false);
+    if (key == nullptr)
+        return true;
+    TiXmlElement* value = GetValueNode(key, valueName, false, kTypeUnknown);
+    if (value == nullptr)
+        return true;
+    if (!key->RemoveChild(value))
+        return false;
+    return FlushOrRecord(root);
+}
+
+CRegistry::AuthorizationType CRegistryXML::Authenticate(kpImpersonateUser* adminUser)
+{
+    std::string publicPath;
+    std::string userPath;
+    {
+        wxCriticalSectionLocker lock(m_cs);
+        publicPath = m_publicXMLPath;
+        userPath = m_userXMLPath;
+    }
+    if (adminUser == nullptr || publicPath.empty())
+        return kAuthorizationError;
+
+    // The tools run as an administrator on paths taken from the environment:
+    // never let them follow a link to some other file.
+    const std::string folder = directoryOf(publicPath);
+    if (folder.empty() || isSymbolicLink(folder) || isSymbolicLink(publicPath))
+        return kAuthorizationError;
+
+    AuthorizationType answer = kAuthorizationGranted;
+    if (!exists(folder))
+        answer = runPrivileged(adminUser, "/bin/mkdir", {folder});
+
+    // Lets the privileged mkdir finish before its folder is changed.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    if (answer == kAuthorizationGranted)
+    {
+        answer = runPrivileged(adminUser, "/bin/chmod", {"775", folder});
+        if (exists(publicPath))
+            answer = runPrivileged(adminUser, "/bin/chmod", {"664", publicPath});
+    }
+
+    const std::string userFolder = directoryOf(userPath);
+    if (!userFolder.empty() && !exists(userFolder))
+        ::mkdir(userFolder.c_str(), 0775);
+
+    return answer;
+}
+
+void EncodeBinary(int size, char* data, std::string& out)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    if (size <= 0 || data == nullptr)
+        return;
+    out.reserve(out.size() + 2 * static_cast<std::size_t>(size) + 1);
+    for (int i = 0; i < size; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+}
+
+namespace
+{
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+}
+
+void DecodeBinary(const char* text, int size, char* out)
+{
+    if (text == nullptr || *text == '\0' || size <= 0 || out == nullptr)
+        return;
+    std::string digits;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (hexValue(*c) >= 0)
+            digits += *c;
+    }
+    const std::size_t pairs = digits.size() / 2;
+    const std::size_t count = pairs < static_cast<std::size_t>(size) ? pairs : static_cast<std::size_t>(size);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<char>(hexValue(digits[2 * i]) * 16 + hexValue(digits[2 * i + 1]));
+}
