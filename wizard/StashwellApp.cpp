@@ -4,13 +4,16 @@
 #include "common/CRegistryLoadException.h"
 #include "common/CSystemSettings.h"
 #include "common/framework/logger/Logger.h"
+#include "common/kpBMPBundledFileHandler.h"
 #include "common/kpException.h"
+#include "common/kpPNGBundledFileHandler.h"
 #include "common/kpMessageBox.h"
 #include "common/kpStringLoader.h"
 #include "common/linux/SystemVersion.h"
 #include "wizard/framework/mvc/command/StartupCommand.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
 
+#include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
@@ -36,6 +39,8 @@ bool StashwellApp::Initialize(int& argc, wxChar** argv)
     if (!wxApp::Initialize(argc, argv))
         return false;
     wxImage::AddHandler(new wxPNGHandler);
+    wxBitmap::AddHandler(new kpBMPBundledFileHandler);
+    wxBitmap::AddHandler(new kpPNGBundledFileHandler);
     return true;
 }
 

@@ -1,15 +1,24 @@
 #include "wizard/StashwellApp.h"
 
 #include "common/framework/MVC/facade/Facade.h"
+#include "common/kpBMPBundledFileHandler.h"
+#include "common/kpPNGBundledFileHandler.h"
 #include "common/linux/SystemAlert.h"
 #include "common/linux/SystemVersion.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
+#include "wizard/framework/mvc/mediator/WizardMediator.h"
+#include "wizard/framework/mvc/proxy/DiscoveryProxy.h"
+#include "wizard/framework/mvc/proxy/NestrelProxy.h"
+#include "wizard/framework/mvc/proxy/UserProxy.h"
 
 #include "common/tests/registry/PreferenceFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+#include <wx/wizard.h>
 
 #include <vector>
 
@@ -73,10 +82,24 @@ TEST_F(StartupTest, TheLinuxLayerPasses)
 {
     StartupUnderTest app;
     EXPECT_GT(GetSystemVersion(), 0x104F);
+    // As Initialize, which this test does not run, registers them.
+    wxBitmap::AddHandler(new kpBMPBundledFileHandler);
+    wxBitmap::AddHandler(new kpPNGBundledFileHandler);
+    // The wizard runs modally inside "startup": close it once it is shown.
+    wxTheApp->CallAfter([] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* wizard = dynamic_cast<wxWizard*>(window))
+                wizard->EndModal(wxID_CANCEL);
+    });
     EXPECT_TRUE(app.OnInit());
     EXPECT_TRUE(alerts.empty());
     ASSERT_NE(app.m_facade, nullptr);
     EXPECT_EQ(Facade::getInstance(ApplicationFacade::key), app.m_facade);
+    // The search ran before the worker started, and the wizard came last.
+    EXPECT_NE(app.m_facade->retrieveProxy(DiscoveryProxy::name), nullptr);
+    EXPECT_NE(app.m_facade->retrieveProxy(NestrelProxy::name), nullptr);
+    EXPECT_NE(app.m_facade->retrieveProxy(UserProxy::name), nullptr);
+    EXPECT_NE(app.m_facade->retrieveMediator(WizardMediator::Name), nullptr);
     // The program keeps its facade to the end; the test frees it.
     delete app.m_facade;
     EXPECT_EQ(Facade::getInstance(ApplicationFacade::key), nullptr);
