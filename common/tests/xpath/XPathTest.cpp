@@ -227,6 +227,8 @@ TEST_F(XPath, GotoNodeMovesWhereRelativeQueriesStart)
     parser.gotoNode(foreign.get());
     const Element nowhere(root->getChild());
     nowhere->next();
+    nowhere->next();
+    ASSERT_FALSE(nowhere->isValid());
     parser.gotoNode(nowhere.get());
     EXPECT_EQ(parser.getNodeText("c", false), "in a");
 }
