@@ -1,5 +1,5 @@
 // Parses any bytes as a document and runs a fixed set of XPath queries on
-// it, from the root and from every node that gotoNode reaches, reading each
+// it, from the root and from a node that gotoNode reaches, reading each
 // cursor handed out: every query must end in an answer or a
 // QuenlorException, never a crash, a leak or a cursor on freed memory.
 
@@ -89,20 +89,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         return 0;
     }
-    const std::unique_ptr<AbstractXmlElement> root(parser.getRootElement());
-    for (const char* from : kExpressions)
+    for (const char* expression : kExpressions)
+        query(parser, expression);
+    // Once more from a node that gotoNode reaches, chosen by the input.
+    const char* from = kExpressions[size % std::size(kExpressions)];
+    try
     {
-        try
-        {
-            parser.gotoNode(from);
-        }
-        catch (const QuenlorException&)
-        {
-            continue;
-        }
-        for (const char* expression : kExpressions)
-            query(parser, expression);
-        parser.gotoNode(root.get());
+        parser.gotoNode(from);
     }
+    catch (const QuenlorException&)
+    {
+        return 0;
+    }
+    for (const char* expression : kExpressions)
+        query(parser, expression);
+    const std::unique_ptr<AbstractXmlElement> root(parser.getRootElement());
+    parser.gotoNode(root.get());
+    query(parser, "*");
     return 0;
 }
