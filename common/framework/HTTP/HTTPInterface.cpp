@@ -1,12 +1,29 @@
+// The form API (curl_formadd, CURLOPT_HTTPPOST) and CURLOPT_PROGRESSFUNCTION
+// are the interface of the form posts; libcurl 7.88 marks them deprecated
+// but keeps them.
+#define CURL_DISABLE_DEPRECATION
+
 #include "common/framework/HTTP/HTTPInterface.h"
 
 #include "common/QuenlorException.h"
 #include "common/framework/HTTP/CurlHandles.h"
+#include "common/framework/HTTP/FilePtr.h"
+#include "common/framework/HTTP/TempFile.h"
+#include "common/framework/callback/ICallback.h"
 #include "common/framework/logger/Logger.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 const std::string HTTPInterface::MainURLKey = "MainURL";
 const std::string HTTPInterface::file_contentKey = "file_content";
@@ -151,10 +168,11 @@ void HTTPInterface::StartRequest() const
     curl_easy_reset(m_pCurl);
 }
 
-void HTTPInterface::SetTransportOptions() const
+void HTTPInterface::SetTransportOptions(bool cookieEngine) const
 {
     // The in-memory cookie engine: no file is read, none is ever written.
-    SetOption(CURLOPT_COOKIEFILE, "");
+    if (cookieEngine)
+        SetOption(CURLOPT_COOKIEFILE, "");
     // HTTPS only, for the request and for any redirect, so that nothing
     // goes out in the clear and no other scheme (file://) is reached.
     SetOption(CURLOPT_PROTOCOLS_STR, "https");
@@ -385,4 +403,458 @@ size_t HTTPInterface::dataReader(void* data, size_t size, size_t nmemb, void* re
     {
         return CURL_READFUNC_ABORT;
     }
+}
+
+namespace
+{
+const mode_t kDownloadMode = 0664;
+
+// One line per field, in key order; the URL is no field, and a secret name's
+// value reads as the mask.
+void logParameters(const std::map<std::string, std::string>& parameters, const std::vector<std::string>& secrets)
+{
+    for (const auto& entry : parameters)
+    {
+        if (entry.first == HTTPInterface::MainURLKey)
+            continue;
+        bool secret = false;
+        for (const std::string& name : secrets)
+            secret = secret || entry.first == name;
+        logLine("           parameter: " + entry.first + " = " + (secret ? SecretMasker::Mask : entry.second));
+    }
+}
+
+// The name (sixth field) and value (the rest after the sixth tab) of
+// libcurl's Netscape line; false for a line with fewer than six tabs.
+bool splitCookieLine(const char* line, std::string& name, std::string& value)
+{
+    const std::string text(line != nullptr ? line : "");
+    std::size_t fifth = std::string::npos;
+    std::size_t position = 0;
+    for (int tab = 1; tab <= 6; ++tab)
+    {
+        position = text.find('\t', position);
+        if (position == std::string::npos)
+            return false;
+        if (tab == 5)
+            fifth = position;
+        ++position;
+    }
+    name = text.substr(fifth + 1, position - 1 - (fifth + 1));
+    value = text.substr(position);
+    return true;
+}
+
+// The folder that the temporary files of a download go to: the target's,
+// or none (TempFile's default) when the target names no folder but "/".
+std::string folderOf(const std::string& filename)
+{
+    const std::size_t slash = filename.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return std::string();
+    return filename.substr(0, slash);
+}
+}
+
+HTTPInterface::CurlForm::~CurlForm()
+{
+    if (m_formpost != nullptr)
+        curl_formfree(m_formpost);
+}
+
+void HTTPInterface::CurlForm::Add2Opt(CURLformoption opt1, const char* val1, CURLformoption opt2, const char* val2)
+{
+    CurlFormValidate(curl_formadd(&m_formpost, &m_lastptr, opt1, val1, opt2, val2, CURLFORM_END));
+}
+
+void HTTPInterface::CurlForm::CurlFormValidate(CURLFORMcode code)
+{
+    if (code != CURL_FORMADD_OK)
+        throw QuenlorException(QuenlorException::CurlFormError, static_cast<int>(code), "");
+}
+
+void HTTPInterface::SetForm(CurlForm& data) const
+{
+    curl_httppost* head = data;
+    SetOption(CURLOPT_HTTPPOST, static_cast<const void*>(head));
+}
+
+void HTTPInterface::SetOption(CURLoption opt, int (*curl_progress_callback)(void*, double, double, double, double)) const
+{
+    CurlValidate(curl_easy_setopt(m_pCurl, opt, curl_progress_callback));
+}
+
+std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& urlAndParameters,
+                                    const std::string& strCookie, const ICallback* abortCallback,
+                                    const void* pCallbackData) const
+{
+    std::string result;
+    StartRequest();
+
+    TransferProgressData progress{-1, abortCallback, pCallbackData, false};
+    TransferPair pair(this, &progress);
+    CurlForm form;
+    std::string url;
+    for (const auto& entry : urlAndParameters)
+    {
+        const std::string& key = entry.first;
+        const std::string& value = entry.second;
+        if (key == MainURLKey)
+        {
+            url = value;
+        }
+        else if (key == file_contentKey || key == file_contentG2Key)
+        {
+            form.Add2Opt(CURLFORM_COPYNAME, key.c_str(), CURLFORM_FILE, value.c_str());
+            // Only an upload of a file asks the caller whether to go on.
+            SetOption(CURLOPT_PROGRESSDATA, &pair);
+            SetOption(CURLOPT_PROGRESSFUNCTION, uploadProgress);
+            SetOption(CURLOPT_NOPROGRESS, 0);
+        }
+        else
+        {
+            form.Add2Opt(CURLFORM_COPYNAME, key.c_str(), CURLFORM_COPYCONTENTS, value.c_str());
+        }
+    }
+    if (url.empty())
+        return result;
+
+    SetTransportOptions();
+    ResponseSink sink(result);
+    SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
+    SetOption(CURLOPT_WRITEDATA, &sink);
+    SetForm(form);
+    SetOption(CURLOPT_URL, url.c_str());
+    if (!strCookie.empty())
+        SetOption(CURLOPT_COOKIE, strCookie.c_str());
+
+    if (loggingOn())
+    {
+        logLine("HTTP POST: url = " + maskURL(url, RequestSecretNames()));
+        logLine("           cookies sent = " + maskCookieText(strCookie));
+        logParameters(urlAndParameters, RequestSecretNames());
+        logLine("              Known cookies:");
+    }
+    LogCookies();
+
+    Perform();
+
+    if (loggingOn())
+    {
+        logLine("          result = " + MaskSecrets(result, ResponseSecretNames()));
+        logLine("              Received cookies:");
+    }
+    LogCookies();
+    return result;
+}
+
+std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::string>& urlAndParameters,
+                                              const std::string& strCookie) const
+{
+    std::string result;
+    StartRequest();
+
+    std::string url;
+    std::string body;
+    for (const auto& entry : urlAndParameters)
+    {
+        if (entry.first == MainURLKey)
+        {
+            url = entry.second;
+            continue;
+        }
+        if (!body.empty())
+            body += '&';
+        body += entry.first + "=" + URLEncode(entry.second);
+    }
+    if (url.empty())
+        return result;
+
+    SetTransportOptions();
+    ResponseSink sink(result);
+    SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
+    SetOption(CURLOPT_WRITEDATA, &sink);
+    SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    SetOption(CURLOPT_POSTFIELDS, body.data());
+    SetOption(CURLOPT_URL, url.c_str());
+    if (!strCookie.empty())
+        SetOption(CURLOPT_COOKIE, strCookie.c_str());
+
+    if (loggingOn())
+    {
+        logLine("HTTP POST (url encoded): url = " + maskURL(url, RequestSecretNames()));
+        logLine("           cookies sent = " + maskCookieText(strCookie));
+        logLine("           posted data = " + MaskSecrets(body, RequestSecretNames()));
+        logParameters(urlAndParameters, RequestSecretNames());
+        logLine("              Known cookies:");
+    }
+    LogCookies();
+
+    Perform();
+
+    if (loggingOn())
+    {
+        logLine("          result = " + MaskSecrets(result, ResponseSecretNames()));
+        logLine("              Received cookies:");
+    }
+    LogCookies();
+    return result;
+}
+
+void HTTPInterface::downloadFile(const std::string& a_url, const std::string& filename,
+                                 const ICallback* abortCallback, const void* pCallbackData) const
+{
+    StartRequest();
+    SetTransportOptions(false);
+    SetOption(CURLOPT_URL, a_url.c_str());
+
+    FileDescriptor file(-1);
+    file.Open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    TransferProgressData progress{file, abortCallback, pCallbackData, false};
+    TransferPair pair(this, &progress);
+    SetOption(CURLOPT_WRITEDATA, &pair);
+    SetOption(CURLOPT_WRITEFUNCTION, writeFileFunction);
+
+    Perform();
+    // Through the descriptor: the name may meanwhile stand for another file.
+    ::fchmod(file, kDownloadMode);
+}
+
+void HTTPInterface::downloadFile(const std::map<std::string, std::string>& params, const std::string& filename,
+                                 const std::string& strCookie, const ICallback* abortCallback,
+                                 const void* pCallbackData) const
+{
+    StartRequest();
+
+    CurlForm form;
+    std::string url;
+    for (const auto& entry : params)
+    {
+        const std::string& key = entry.first;
+        if (key == MainURLKey)
+            url = entry.second;
+        else if (key == file_contentKey)
+            form.Add2Opt(CURLFORM_COPYNAME, key.c_str(), CURLFORM_FILE, entry.second.c_str());
+        else
+            form.Add2Opt(CURLFORM_COPYNAME, key.c_str(), CURLFORM_COPYCONTENTS, entry.second.c_str());
+    }
+    if (url.empty())
+        return;
+
+    // Redirects are followed, over HTTPS only (SetTransportOptions).
+    SetTransportOptions(false);
+    SetOption(CURLOPT_FOLLOWLOCATION, 1);
+    SetOption(CURLOPT_MAXREDIRS, 10);
+    SetForm(form);
+    SetOption(CURLOPT_URL, url.c_str());
+    if (!strCookie.empty())
+        SetOption(CURLOPT_COOKIE, strCookie.c_str());
+
+    // Beside the target, so that the final rename stays on one file system.
+    const std::string folder = folderOf(filename);
+    const char* dir = folder.empty() ? nullptr : folder.c_str();
+    TempFile download(dir);
+    TransferProgressData progress{download, abortCallback, pCallbackData, false};
+    TransferPair pair(this, &progress);
+    SetOption(CURLOPT_WRITEDATA, &pair);
+    SetOption(CURLOPT_WRITEFUNCTION, writeFileFunction);
+
+    if (loggingOn())
+    {
+        logLine("HTTP download: url = " + maskURL(url, RequestSecretNames()));
+        logLine("           cookies sent = " + maskCookieText(strCookie));
+        logParameters(params, RequestSecretNames());
+    }
+
+    // A failure leaves the target alone; the temporary file goes with its owner.
+    Perform();
+
+    // The reply becomes the target whole: the old file waits under a backup
+    // name until the new one is in place.
+    const bool existed = ::access(filename.c_str(), F_OK) == 0;
+    std::string backupName;
+    if (existed)
+    {
+        TempFile backup(dir);
+        backup.Close();
+        if (::rename(filename.c_str(), backup) != 0)
+        {
+            const int error = errno;
+            logLine("*****Failed to rename original file****");
+            throw QuenlorException(QuenlorException::OSError, error, std::strerror(error));
+        }
+        backupName = backup.getFileName();
+        backup.Detach();
+    }
+
+    // Set before the rename, so that the target never shows the temporary mode.
+    ::fchmod(download, kDownloadMode);
+    download.Close();
+    if (::rename(download, filename.c_str()) != 0)
+    {
+        const int error = errno;
+        logLine("*****Failed to rename downloaded file " + std::string(download.getFileName()) + " to " + filename +
+                ". Error number: " + std::to_string(error) + ", message: " + std::strerror(error));
+        if (existed)
+        {
+            logLine("*****Failed to replace original file****");
+            ::rename(backupName.c_str(), filename.c_str());
+        }
+        throw QuenlorException(QuenlorException::OSError, error, std::strerror(error));
+    }
+    download.Detach();
+    if (existed)
+        ::unlink(backupName.c_str());
+
+    if (loggingOn())
+        logLine("              Received cookies:");
+    LogCookies();
+}
+
+void HTTPInterface::GetCookies(void (*cb)(const std::string& name, const std::string& value, void* pData),
+                               void* pData) const
+{
+    curl_slist* list = nullptr;
+    CurlValidate(curl_easy_getinfo(m_pCurl, CURLINFO_COOKIELIST, &list));
+    const CurlSlistPtr cookies(list);
+    std::string name;
+    std::string value;
+    for (const curl_slist* entry = cookies.get(); entry != nullptr; entry = entry->next)
+    {
+        if (splitCookieLine(entry->data, name, value))
+            cb(name, value, pData);
+    }
+}
+
+std::string HTTPInterface::GetCookie(const std::string& strCookieName) const
+{
+    curl_slist* list = nullptr;
+    CurlValidate(curl_easy_getinfo(m_pCurl, CURLINFO_COOKIELIST, &list));
+    const CurlSlistPtr cookies(list);
+    // The name field must match whole: a search of the line's text would
+    // answer the cookie "sid" for "id", or read a domain or path as a name.
+    std::string answer;
+    std::string name;
+    std::string value;
+    for (const curl_slist* entry = cookies.get(); entry != nullptr; entry = entry->next)
+    {
+        if (splitCookieLine(entry->data, name, value) && name == strCookieName)
+        {
+            answer = value;
+            break;
+        }
+    }
+    if (loggingOn())
+        logLine("GetCookie for " + strCookieName + " = " + (answer.empty() ? std::string() : SecretMasker::Mask));
+    return answer;
+}
+
+std::string HTTPInterface::URLEncode(const std::string& str) const
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(str.size() * 3);
+    for (const char c : str)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
+        {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+std::string HTTPInterface::getIPAddress() const
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name) != 0)
+        return std::string();
+    name[sizeof name - 1] = '\0';
+
+    // The reentrant form: gethostbyname's answer is shared by every thread.
+    std::vector<char> buffer(1024);
+    hostent entry{};
+    hostent* found = nullptr;
+    int resolverError = 0;
+    while (::gethostbyname_r(name, &entry, buffer.data(), buffer.size(), &found, &resolverError) == ERANGE &&
+           buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list == nullptr ||
+        found->h_addr_list[0] == nullptr)
+        return std::string();
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, found->h_addr_list[0], text, sizeof text) == nullptr)
+        return std::string();
+    return text;
+}
+
+int HTTPInterface::uploadProgress(void* clientp, double /*dltotal*/, double /*dlnow*/, double ultotal, double ulnow)
+{
+    try
+    {
+        const auto* pair = static_cast<const TransferPair*>(clientp);
+        if (pair == nullptr || pair->first == nullptr || pair->second == nullptr)
+            return 0;
+        return pair->first->uploadProgress(ultotal, ulnow, pair->second) ? 1 : 0;
+    }
+    catch (...)
+    {
+        // An abort callback that fails cannot say "go on".
+        return 1;
+    }
+}
+
+bool HTTPInterface::uploadProgress(double /*ultotal*/, double /*ulnow*/, TransferProgressData* pData) const
+{
+    if (pData->bCanceled)
+        return true;
+    if (pData->pAbortCallback == nullptr)
+        return false;
+    if (pData->pAbortCallback->callback(pData->pCallbackData, nullptr) != 0)
+    {
+        pData->bCanceled = true;
+        return true;
+    }
+    return false;
+}
+
+size_t HTTPInterface::writeFileFunction(void* ptr, size_t size, size_t nmemb, void* stream)
+{
+    try
+    {
+        const auto* pair = static_cast<const TransferPair*>(stream);
+        if (pair == nullptr || pair->first == nullptr || pair->second == nullptr)
+            return 0;
+        return pair->first->writeFile(ptr, size, nmemb, pair->second);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+size_t HTTPInterface::writeFile(void* ptr, size_t size, size_t nmemb, TransferProgressData* pData) const
+{
+    if (pData->pAbortCallback != nullptr && pData->pAbortCallback->callback(pData->pCallbackData, nullptr) != 0)
+        return 0;
+    const size_t bytes = byteCount(size, nmemb);
+    const char* data = static_cast<const char*>(ptr);
+    // A write may take less than asked (a signal, a full pipe); only an
+    // error or no progress ends the chunk short, which stops the transfer.
+    size_t written = 0;
+    while (written < bytes)
+    {
+        const ssize_t count = ::write(pData->fd, data + written, bytes - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += static_cast<size_t>(count);
+    }
+    return written;
 }

@@ -5,8 +5,12 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+class ICallback;
 
 // An HTTPS client over one libcurl easy handle, with an in-memory cookie store
 // that lasts as long as the object and is shared with no other object.
@@ -46,7 +50,84 @@ public:
     std::string HTTPPut(const std::string& url, const std::string& parameters,
                         const std::string& strCookie) const;
 
+    // Parameter maps are walked in key order: fields and log lines follow it.
+    // MainURLKey's value is the URL and no field; without a URL nothing is
+    // sent or logged and the posts answer "". The value of passwordKey (and
+    // of "code") never reaches the log.
+
+    // A multipart form POST: file_contentKey and file_contentG2Key name local
+    // files sent as file parts, every other key a text part. While a file
+    // part goes out, abortCallback (if any) is asked with pCallbackData
+    // whether to stop; a non-zero answer ends the transfer with CurlError 42.
+    std::string HTTPPost(const std::map<std::string, std::string>& urlAndParameters, const std::string& strCookie,
+                         const ICallback* abortCallback, const void* pCallbackData) const;
+    // A form POST with the body "key=URLEncode(value)&..." (keys as given).
+    std::string HTTPPostURLEncoded(const std::map<std::string, std::string>& urlAndParameters,
+                                   const std::string& strCookie) const;
+    // Downloads a_url into filename (created 0664, or emptied), chunk by
+    // chunk. abortCallback is asked before each chunk; a non-zero answer
+    // ends the transfer with CurlError 23. After a failure the file keeps
+    // what arrived. Sets no cookie option and logs nothing of its own.
+    void downloadFile(const std::string& a_url, const std::string& filename, const ICallback* abortCallback,
+                      const void* pCallbackData) const;
+    // A multipart form POST (file_contentKey a file part, every other key a
+    // text part) whose reply replaces filename, following up to ten HTTPS
+    // redirects. The reply goes to a temporary file beside the target (or in
+    // TempFile's default folder when filename names no folder) and is renamed
+    // over it only once complete: filename ends either as it was or as the
+    // whole reply, never a mixture. OSError when a temporary file or a rename
+    // fails.
+    void downloadFile(const std::map<std::string, std::string>& params, const std::string& filename,
+                      const std::string& strCookie, const ICallback* abortCallback,
+                      const void* pCallbackData) const;
+
+    // Calls cb with the name and value of every cookie the handle holds, in
+    // libcurl's order. An exception of cb passes through.
+    void GetCookies(void (*cb)(const std::string& name, const std::string& value, void* pData),
+                    void* pData) const;
+    // The value of the first cookie with exactly this name, or "".
+    std::string GetCookie(const std::string& strCookieName) const;
+    // Every byte but ASCII letters and digits as "%XX" (upper-case hex).
+    std::string URLEncode(const std::string& str) const;
+    // The first IPv4 address of this host's name, dotted; "" when none.
+    std::string getIPAddress() const;
+
+    // What a transfer shares with its hooks, for the length of the call.
+    struct TransferProgressData
+    {
+        int fd;
+        const ICallback* pAbortCallback;
+        const void* pCallbackData;
+        bool bCanceled;
+    };
+
+    // A multipart form under construction, freed with the object.
+    class CurlForm
+    {
+    public:
+        CurlForm() = default;
+        ~CurlForm();
+        CurlForm(const CurlForm&) = delete;
+        CurlForm& operator=(const CurlForm&) = delete;
+
+        // Adds one part described by two form options. Throws
+        // QuenlorException(CurlFormError, libcurl's form code, "").
+        void Add2Opt(CURLformoption opt1, const char* val1, CURLformoption opt2, const char* val2);
+
+        operator curl_httppost*() const { return m_formpost; }
+        operator const curl_httppost*() const { return m_formpost; }
+
+    private:
+        static void CurlFormValidate(CURLFORMcode code);
+
+        curl_httppost* m_formpost = nullptr;
+        curl_httppost* m_lastptr = nullptr;
+    };
+
 protected:
+    // The user pointer of the progress and write hooks.
+    using TransferPair = std::pair<const HTTPInterface*, TransferProgressData*>;
+
     // Where responseWriter collects a body, with the masking state of its log.
     struct ResponseSink
     {
@@ -84,6 +165,20 @@ protected:
     // libcurl's read callback; readerData is an UploadSource. Never throws.
     static size_t dataReader(void* data, size_t size, size_t nmemb, void* readerData);
 
+    // The form's parts as the request's multipart body.
+    void SetForm(CurlForm& data) const;
+    void SetOption(CURLoption opt, int (*curl_progress_callback)(void*, double, double, double, double)) const;
+
+    // libcurl's progress hook; clientp is a TransferPair. Answers 1 (stop)
+    // once the abort callback asked to stop. Never throws.
+    static int uploadProgress(void* clientp, double dltotal, double dlnow, double ultotal, double ulnow);
+    bool uploadProgress(double ultotal, double ulnow, TransferProgressData* pData) const;
+    // libcurl's write hook of the downloads; stream is a TransferPair.
+    // Answers the bytes written to pData->fd, 0 when the abort callback asks
+    // to stop. Never throws.
+    static size_t writeFileFunction(void* ptr, size_t size, size_t nmemb, void* stream);
+    size_t writeFile(void* ptr, size_t size, size_t nmemb, TransferProgressData* pData) const;
+
     static const std::vector<std::string>& RequestSecretNames();
     static const std::vector<std::string>& ResponseSecretNames();
 
@@ -91,7 +186,10 @@ protected:
 
 private:
     void StartRequest() const;
-    void SetTransportOptions() const;
+    // cookieEngine: switch libcurl's in-memory cookie engine on for the
+    // request (the downloads leave it as the handle has it).
+    void SetTransportOptions(bool cookieEngine = true) const;
+
     std::string SendBody(const std::string& url, const std::string& parameters, const std::string& strCookie,
                          bool put) const;
 

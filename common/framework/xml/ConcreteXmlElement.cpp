@@ -87,6 +87,7 @@ AbstractXmlElement* ConcreteXmlElement::getChild()
     CheckValid();
     auto* child = new ConcreteXmlElement;
     child->xmlDocument = xmlDocument;
+    child->m_sharedDocument = m_sharedDocument;
     child->currentNode = currentNode->type == XML_ENTITY_REF_NODE ? nullptr : currentNode->children;
     return child;
 }
@@ -104,6 +105,7 @@ AbstractXmlElement* ConcreteXmlElement::createChild(const std::string& name)
     // Only elements take children; xmlNewChild answers null for the others.
     auto* child = new ConcreteXmlElement;
     child->xmlDocument = xmlDocument;
+    child->m_sharedDocument = m_sharedDocument;
     child->currentNode = xmlNewChild(currentNode, nullptr, toXml(name), nullptr);
     return child;
 }

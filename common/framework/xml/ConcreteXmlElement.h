@@ -4,8 +4,12 @@
 
 #include <libxml/tree.h>
 
-// The cursor over libxml2's tree. It owns neither the document nor the node:
-// it may be used only while its document lives. Made by the parser, the
+#include <memory>
+
+// The cursor over libxml2's tree. It owns no node, and no document that a
+// parser holds: such a cursor may be used only while the parser keeps the
+// document. A document that XmlResponseWriter made lives as long as the
+// last cursor on it. Made by the parser, the
 // writer and its own getChild and createChild, which set the fields directly.
 class ConcreteXmlElement : public AbstractXmlElement
 {
@@ -38,4 +42,10 @@ protected:
 
     xmlDoc* xmlDocument;
     xmlNode* currentNode;
+
+private:
+    // A share in a document that no parser owns (the writer's): the last
+    // cursor on it frees it. Cursors that getChild and createChild make take
+    // a share too. Empty for a parser's documents.
+    std::shared_ptr<xmlDoc> m_sharedDocument;
 };

@@ -4,8 +4,11 @@
 #include "common/framework/HTTP/HTTPInterface.h"
 #include "common/framework/logger/Logger.h"
 #include "common/framework/xml/ConcreteXmlElement.h"
+#include "common/framework/xml/XMLElementList.h"
 #include "common/framework/xml/XmlGetLastError.h"
 #include "common/framework/xml/XmlHandles.h"
+#include "common/framework/xml/XmlString.h"
+#include "common/kpAssert.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
@@ -13,6 +16,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,4 +272,161 @@ void XmlParser::fail(const char* heading, const std::string& text, int schemaRes
     if (schemaResult > 0)
         throw QuenlorException(QuenlorException::XMLSchemaError, schemaResult, error.getDescription());
     throw QuenlorException(QuenlorException::XMLParserError, error.getError(), error.getDescription());
+}
+
+namespace
+{
+// The C locale's white space, as ConcreteXmlElement::getValue trims.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string trimmed(const std::string& text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && isBlank(text[begin]))
+        ++begin;
+    std::size_t end = text.size();
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// A namespace node of a result is the library's copy, freed with the
+// result: no cursor or context may keep it.
+bool isLastingNode(const xmlNode* node)
+{
+    return node != nullptr && node->type != XML_NAMESPACE_DECL;
+}
+
+bool holdsNodes(const xmlXPathObject* result)
+{
+    return result != nullptr && result->type == XPATH_NODESET && result->nodesetval != nullptr &&
+           result->nodesetval->nodeNr > 0;
+}
+}
+
+xmlXPathObject* XmlParser::evaluate(const std::string& expression) const
+{
+    // Without a context the library records "NULL context pointer".
+    xmlResetLastError();
+    const QuietLibrary quiet;
+    xmlNode* const contextNode = m_pXPath != nullptr ? m_pXPath->node : nullptr;
+    xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), m_pXPath);
+    // Only gotoNode moves the current node.
+    if (m_pXPath != nullptr)
+        m_pXPath->node = contextNode;
+    return result;
+}
+
+void XmlParser::failXPath(const std::string& strXPath)
+{
+    XmlGetLastError error;
+    Logger* logger = Logger::getLogger();
+    logger->log("Cannot evaluate XPath:", true);
+    logger->log(error.getDescription(), true);
+    // A predicate may compare with a secret.
+    if (Logger::LoggingLevel > 0)
+        logger->log("\n" + HTTPInterface::MaskSecrets(strXPath, responseSecretNames()), true);
+    throw QuenlorException(QuenlorException::XMLParserError, error.getError(), error.getDescription());
+}
+
+std::string XmlParser::getNodeText(xmlXPathObject* pObj, bool bCollapseWhitespace) const
+{
+    const XmlString text(xmlXPathCastToString(pObj));
+    const char* chars = text;
+    if (chars == nullptr)
+    {
+        XmlGetLastError error;
+        Logger* logger = Logger::getLogger();
+        logger->log("Cannot get text from XPath", true);
+        logger->log(error.getDescription(), true);
+        throw QuenlorException(QuenlorException::XMLParserError, error.getError(), error.getDescription());
+    }
+    return bCollapseWhitespace ? trimmed(chars) : std::string(chars);
+}
+
+std::string XmlParser::getNodeText(const std::string& strXPath, bool bCollapseWhitespace) const
+{
+    const UniqueXPathObject result(evaluate(strXPath + "/text()"));
+    if (!result)
+        failXPath(strXPath);
+    if (result->type == XPATH_NODESET && !holdsNodes(result.get()))
+        throw QuenlorException(QuenlorException::ResponseElementMissing, "");
+    return getNodeText(result.get(), bCollapseWhitespace);
+}
+
+std::string XmlParser::getOptionalNodeText(const std::string& strXPath, const std::string& strDefault,
+                                           bool bCollapseWhitespace) const
+{
+    const UniqueXPathObject result(evaluate(strXPath + "/text()"));
+    if (!result)
+    {
+        xmlResetLastError();
+        return strDefault;
+    }
+    const std::string text = getNodeText(result.get(), bCollapseWhitespace);
+    return text.empty() ? strDefault : text;
+}
+
+void XmlParser::getNodeList(const std::string& strXPath, XMLElementList& lstNodes) const
+{
+    const UniqueXPathObject result(evaluate(strXPath));
+    if (!result)
+        failXPath(strXPath);
+    if (!holdsNodes(result.get()))
+        return;
+    const xmlNodeSet* nodes = result->nodesetval;
+    for (int i = 0; i < nodes->nodeNr; ++i)
+    {
+        if (!isLastingNode(nodes->nodeTab[i]))
+            continue;
+        auto element = std::make_unique<ConcreteXmlElement>();
+        element->xmlDocument = xmlDocument;
+        element->currentNode = nodes->nodeTab[i];
+        lstNodes.push_back(element.get());
+        element.release();
+    }
+}
+
+AbstractXmlElement* XmlParser::getNode(const std::string& strXPath) const
+{
+    XMLElementList nodes;
+    getNodeList(strXPath, nodes);
+    if (nodes.empty())
+        return nullptr;
+    AbstractXmlElement* first = nodes.front();
+    nodes.front() = nullptr;
+    return first;
+}
+
+void XmlParser::gotoNode(const std::string& strXPath)
+{
+    KP_ASSERT(xmlDocument && m_pXPath);
+    const UniqueXPathObject result(evaluate(strXPath));
+    if (!result)
+        failXPath(strXPath);
+    if (holdsNodes(result.get()))
+    {
+        const xmlNodeSet* nodes = result->nodesetval;
+        for (int i = 0; i < nodes->nodeNr; ++i)
+        {
+            if (isLastingNode(nodes->nodeTab[i]))
+            {
+                m_pXPath->node = nodes->nodeTab[i];
+                return;
+            }
+        }
+    }
+    throw QuenlorException(QuenlorException::ResponseElementMissing, "");
+}
+
+void XmlParser::gotoNode(AbstractXmlElement* pNode)
+{
+    KP_ASSERT(xmlDocument && m_pXPath);
+    const auto* cursor = dynamic_cast<const ConcreteXmlElement*>(pNode);
+    if (cursor == nullptr || cursor->currentNode == nullptr || cursor->currentNode->doc != xmlDocument)
+        return;
+    m_pXPath->node = cursor->currentNode;
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class XMLElementList;
+
 // Turns an XML text held in memory into one libxml2 document with an XPath
 // context on its root element, and hands out cursors on it.
 //
@@ -38,6 +40,35 @@ public:
     AbstractXmlElement* getRootElement() const;
     AbstractXmlElement* getFirstChildElement() const;
 
+    // XPath 1.0 queries on the held document. Relative expressions start at
+    // the context's current node: the root element after startParsing, and
+    // wherever gotoNode moved it since. An expression that cannot be
+    // evaluated (a syntax error, or no document) is logged ("Cannot evaluate
+    // XPath:", the library's message, a line feed and the expression) and
+    // thrown as QuenlorException(XMLParserError, code, message). Cursors
+    // handed out live no longer than the document; namespace nodes, which
+    // the library copies into each result, are never selected.
+
+    // Moves the current node to the first node the expression selects;
+    // ResponseElementMissing when it selects none. Needs a document.
+    void gotoNode(const std::string& strXPath);
+    // Moves the current node to the cursor's node; a cursor on no node or
+    // on another document's node changes nothing. Needs a document.
+    void gotoNode(AbstractXmlElement* pNode);
+    // The text of the first text node below the selected nodes (in document
+    // order), without white space at both ends when bCollapseWhitespace;
+    // ResponseElementMissing when no text node is selected.
+    std::string getNodeText(const std::string& strXPath, bool bCollapseWhitespace) const;
+    // As getNodeText, but strDefault for an empty text, no text node or an
+    // expression that cannot be evaluated (not logged).
+    std::string getOptionalNodeText(const std::string& strXPath, const std::string& strDefault,
+                                    bool bCollapseWhitespace) const;
+    // Appends a new cursor on each selected node, in the result's order.
+    void getNodeList(const std::string& strXPath, XMLElementList& lstNodes) const;
+    // A new cursor on the first selected node, owned by the caller; null
+    // when none is selected.
+    AbstractXmlElement* getNode(const std::string& strXPath) const;
+
     // Initialises libxml2 once, before main. Its destruction at exit frees a
     // loaded schema but leaves the library's global state alone: a detached
     // thread may still be parsing then.
@@ -51,6 +82,10 @@ public:
     };
 
 protected:
+    // The XPath string value of pObj, trimmed when bCollapseWhitespace.
+    // XMLParserError (logged) when the library cannot make it.
+    std::string getNodeText(xmlXPathObject* pObj, bool bCollapseWhitespace) const;
+
     // Releases the XPath context and the document. Safe at any time.
     void stopParsing() const noexcept;
 
@@ -80,6 +115,11 @@ private:
     // error: XMLParserError with its code, or XMLSchemaError with
     // schemaResult when that is positive.
     [[noreturn]] static void fail(const char* heading, const std::string& text, int schemaResult = 0);
+    // The result of the expression on the context, or null when it cannot be
+    // evaluated (the library's last error then says why).
+    xmlXPathObject* evaluate(const std::string& expression) const;
+    // Logs the three records of an evaluation failure and throws it.
+    [[noreturn]] static void failXPath(const std::string& strXPath);
 
     static ParserInit s_ParserInit;
 };
