@@ -92,11 +92,12 @@ TEST_F(StringLoaderTest, KeyMissingFromEveryTableAnswersTheKeyItself)
     EXPECT_EQ(kpStringLoaderSTD::FormatString("IDS_NOT_THERE", 2u, "s"), "IDS_NOT_THERE");
 }
 
+// 777 is no key of the English table.
 TEST_F(StringLoaderTest, NumberKeyIsLookedUpAsItsDecimalText)
 {
-    EXPECT_EQ(kpStringLoader::LoadString(503u), "503");
+    EXPECT_EQ(kpStringLoader::LoadString(777u), "777");
     EXPECT_EQ(kpStringLoaderSTD::LoadString(4294967295u), "4294967295");
-    EXPECT_EQ(kpStringLoaderSTD::FormatString(503u, 1), "503");
+    EXPECT_EQ(kpStringLoaderSTD::FormatString(777u, 1), "777");
 }
 
 TEST_F(StringLoaderTest, EnglishTableGivesTheProgramsTexts)
