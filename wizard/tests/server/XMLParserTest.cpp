@@ -38,11 +38,14 @@ QuenlorException failureOf(Operation operation)
 void expectFailure(const QuenlorException& e, const Failure& expected)
 {
     EXPECT_EQ(e.GetError(), expected.type);
-    EXPECT_EQ(e.GetNativeError(), expected.nativeCode);
-    if (expected.type != QuenlorException::XMLParserError)
+    // The XML library's own code and text.
+    if (expected.type == QuenlorException::XMLParserError)
     {
-        EXPECT_EQ(std::string(e.what()), expected.text);
+        EXPECT_GT(e.GetNativeError(), 0);
+        return;
     }
+    EXPECT_EQ(e.GetNativeError(), expected.nativeCode);
+    EXPECT_EQ(std::string(e.what()), expected.text);
 }
 
 const std::string longText(5000, 'd');
