@@ -9,7 +9,12 @@ signs both certificates.
 
 prints one JSON line, {"central_port", "server_port", "domain", "server_url",
 "control"}, and serves until killed. The wizard's settings.ini then names the
-domain: "[Domain]" "Domain=example.localhost:4443".
+domain: "[Domain]" "Domain=example.localhost:4443". The wizard must trust the
+same CA, so run both under one with-testca:
+
+  tests/support/with-testca sh -c 'python3 tests/support/nestrel_sim.py \
+      --central-port 4443 --server-port 4444 --accounts admin:secret:admin & \
+      sleep 2; exec build/wizard/nestrel-setup'
 
 Central login service, https://www.DOMAIN:P
   POST /rest/1.0/sessions/nestrel  <session nestrel= username= password=/>

@@ -100,6 +100,8 @@ TEST(SessionProxy, AnErrorOfAnotherKindGivesNullParametersAndOneLogEntry)
     credentials.password.assign(1024 * 1024, '&');
     StashwellDTO setting;
     setting.password.assign(1024 * 1024, '&');
+    // The log outlives a run; only what this one adds counts.
+    const std::size_t logged = testfiles::readFile("Log.txt").size();
     {
         Armed armed;
         session->GetAuthentication(credentials);
@@ -111,7 +113,7 @@ TEST(SessionProxy, AnErrorOfAnotherKindGivesNullParametersAndOneLogEntry)
         EXPECT_EQ(param.first, nullptr);
         EXPECT_EQ(param.second, nullptr);
     }
-    const std::string log = testfiles::readFile("Log.txt");
+    const std::string log = testfiles::readFile("Log.txt").substr(logged);
     std::size_t entries = 0;
     for (std::size_t at = log.find("something bad happened, exiting\n\n"); at != std::string::npos;
          at = log.find("something bad happened, exiting\n\n", at + 1))
