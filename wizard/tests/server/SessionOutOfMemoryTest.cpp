@@ -17,6 +17,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -89,7 +90,8 @@ struct Armed
 TEST(SessionProxy, AnErrorOfAnotherKindGivesNullParametersAndOneLogEntry)
 {
     curl_global_init(CURL_GLOBAL_ALL);
-    auto* facade = new SessionFacade();
+    // The facade owns and deletes the participants.
+    const std::unique_ptr<SessionFacade> facade(new SessionFacade());
     auto* recorder = new Recorder();
     facade->registerMediator(recorder);
     auto* session = new SessionProxy();
