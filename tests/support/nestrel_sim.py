@@ -69,9 +69,11 @@ Every answer closes its connection, so each request has its own handshake.
 """
 
 import argparse
+import errno
 import json
 import os
 import secrets
+import socket
 import sys
 import tempfile
 import threading
@@ -317,6 +319,38 @@ class SimServer(https_peer.PeerServer):
         return https_peer.Answer({"status": 404, "body": "not found", "headers": [["Connection", "close"]]})
 
 
+def hold_ipv6_twin(port):
+    """Binds [::1]:port without listening, or answers None when another
+    process holds it. Clients try ::1 before 127.0.0.1 for a ".localhost"
+    name; a peer of another test there would answer in our place, while a
+    bound socket that does not listen refuses, and the client goes on to
+    127.0.0.1. True when IPv6 is not there at all."""
+    try:
+        twin = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+    except OSError:
+        return True
+    try:
+        twin.bind(("::1", port))
+    except OSError as error:
+        twin.close()
+        return None if error.errno == errno.EADDRINUSE else True
+    return twin
+
+
+def serve_on_free_port(make, port):
+    """make(port) -> server, on a port whose IPv6 twin is ours as well."""
+    for _ in range(50):
+        server = make(port)
+        twin = hold_ipv6_twin(server.server_address[1])
+        if twin is not None:
+            server.ipv6_twin = twin
+            return server
+        server.server_close()
+        if port:
+            sys.exit("nestrel_sim: [::1]:%d is held by another program" % port)
+    sys.exit("nestrel_sim: no free port")
+
+
 def contexts_for(names):
     keys = tempfile.mkdtemp(prefix="nestrel-sim-keys.")
     contexts = {}
@@ -387,8 +421,12 @@ def main(argv=None):
     central_contexts = contexts_for([central_host])
     server_contexts = contexts_for([options.server_name])
     network = Network(dict(options.accounts), "", options.stashwell_enabled)
-    central = SimServer("central", network, faults, central_contexts, control, options.central_port, recorder)
-    server = SimServer("server", network, faults, server_contexts, control, options.server_port, recorder)
+    central = serve_on_free_port(
+        lambda port: SimServer("central", network, faults, central_contexts, control, port, recorder),
+        options.central_port)
+    server = serve_on_free_port(
+        lambda port: SimServer("server", network, faults, server_contexts, control, port, recorder),
+        options.server_port)
     central_port, server_port = central.server_address[1], server.server_address[1]
     network.server_url = "https://%s:%d" % (options.server_name, server_port)
 
