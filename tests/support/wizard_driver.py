@@ -215,10 +215,16 @@ class Wizard:
         time.sleep(0.5)
         run("xdotool", "windowfocus", dialog, check=False)
         time.sleep(0.2)
-        clear_clipboard()
-        self.keys("shift+Tab")
-        self.keys("ctrl+a", "ctrl+c")
-        return run("xclip", "-o", "-selection", "clipboard", check=False).strip()
+        # Back from the default button to the (selectable) text: one step
+        # past OK, two past Yes and No.
+        for _ in range(4):
+            clear_clipboard()
+            self.keys("shift+Tab")
+            self.keys("ctrl+a", "ctrl+c")
+            text = run("xclip", "-o", "-selection", "clipboard", check=False).strip()
+            if text:
+                return text
+        return ""
 
     def answer_message(self):
         """Presses Return, which takes the message box's default button (OK,
