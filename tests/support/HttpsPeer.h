@@ -113,64 +113,15 @@ inline std::string hex(const std::string& bytes)
     return out;
 }
 
-class HttpsPeer
+// A peer script of tests/support run as a child process with a control
+// folder of its own: started on construction (its "ready" file read back),
+// ended with the object or with the test process. Both https_peer.py and
+// nestrel_sim.py record each request in the folder the same way.
+class PeerProcess
 {
 public:
-    // certificate: "trusted" (signed by the test CA for the names),
-    // "unknown-ca" (signed by a CA that nobody trusts) or "wrong-host"
-    // (signed by the test CA for "other.localhost" only).
-    explicit HttpsPeer(const std::string& certificate = "trusted",
-                       std::vector<std::string> names = {"www.example.localhost", "localhost"})
-    {
-        if (std::getenv("KP_TEST_CA_DIR") == nullptr)
-            throw std::runtime_error("HttpsPeer: run the test under tests/support/with-testca");
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/https-peer.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("HttpsPeer: no temporary folder");
-        m_control = pattern;
-
-        std::vector<std::string> args{pythonCommand(), std::string(KP_TEST_SUPPORT_DIR) + "/https_peer.py",
-                                      "--control", m_control, "--certificate", certificate};
-        for (const std::string& name : names)
-        {
-            args.push_back("--name");
-            args.push_back(name);
-        }
-        try
-        {
-            start(args);
-            waitUntilReady();
-        }
-        catch (...)
-        {
-            stop();
-            throw;
-        }
-    }
-
-    ~HttpsPeer() { stop(); }
-
-    HttpsPeer(const HttpsPeer&) = delete;
-    HttpsPeer& operator=(const HttpsPeer&) = delete;
-
-    int port() const { return m_port; }
-
-    std::string url(const std::string& path, const std::string& host = "www.example.localhost") const
-    {
-        return "https://" + host + ":" + std::to_string(m_port) + path;
-    }
-
-    // The answers, as script.json of https_peer.py describes them.
-    void setScript(const std::string& json) const
-    {
-        const std::string temporary = m_control + "/script.json.tmp";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << json;
-        }
-        std::filesystem::rename(temporary, m_control + "/script.json");
-    }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
 
     // Every request received so far, in order.
     std::vector<RecordedRequest> requests() const
@@ -189,6 +140,64 @@ public:
 
     // One line per TLS connection: "ok" or "failed <reason>".
     std::string connections() const { return readFile(m_control + "/connections.log"); }
+
+    const std::string& control() const { return m_control; }
+
+    // Writes a control file whole (a temporary name renamed into place), so
+    // that the peer never reads half of it.
+    void writeControlFile(const std::string& name, const std::string& text) const
+    {
+        const std::string temporary = m_control + "/" + name + ".tmp";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        std::filesystem::rename(temporary, m_control + "/" + name);
+    }
+
+protected:
+    // script: a file of tests/support; arguments follow "--control DIR".
+    PeerProcess(const std::string& script, const std::vector<std::string>& arguments)
+    {
+        if (std::getenv("KP_TEST_CA_DIR") == nullptr)
+            throw std::runtime_error("PeerProcess: run the test under tests/support/with-testca");
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/https-peer.XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("PeerProcess: no temporary folder");
+        m_control = pattern;
+
+        std::vector<std::string> args{pythonCommand(), std::string(KP_TEST_SUPPORT_DIR) + "/" + script,
+                                      "--control", m_control};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        try
+        {
+            start(args);
+            waitUntilReady();
+        }
+        catch (...)
+        {
+            stop();
+            throw;
+        }
+    }
+
+    ~PeerProcess() { stop(); }
+
+    // The "ready" file's value for key, a number.
+    int readyNumber(const std::string& key) const
+    {
+        const std::size_t at = m_ready.find("\"" + key + "\"");
+        if (at == std::string::npos)
+            throw std::runtime_error("PeerProcess: no " + key + " in " + m_ready);
+        return std::atoi(m_ready.c_str() + m_ready.find(':', at) + 1);
+    }
+
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
 private:
     void stop() noexcept
@@ -212,12 +221,6 @@ private:
         if (python != nullptr)
             return python;
         return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    }
-
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     static RecordedRequest parse(const std::string& head, std::string body)
@@ -263,7 +266,7 @@ private:
         const pid_t parent = ::getpid();
         m_pid = ::fork();
         if (m_pid < 0)
-            throw std::runtime_error("HttpsPeer: fork failed");
+            throw std::runtime_error("PeerProcess: fork failed");
         if (m_pid == 0)
         {
             // The peer ends with the test, even when the test crashes.
@@ -281,25 +284,61 @@ private:
         while (std::chrono::steady_clock::now() < deadline)
         {
             const std::string ready = readFile(m_control + "/ready");
-            const std::size_t colon = ready.find(':');
-            if (colon != std::string::npos)
+            if (ready.find(':') != std::string::npos)
             {
-                m_port = std::atoi(ready.c_str() + colon + 1);
+                m_ready = ready;
                 return;
             }
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
             {
                 m_pid = -1;
-                throw std::runtime_error("HttpsPeer: the peer stopped before it was ready");
+                throw std::runtime_error("PeerProcess: the peer stopped before it was ready");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        throw std::runtime_error("HttpsPeer: the peer did not start");
+        throw std::runtime_error("PeerProcess: the peer did not start");
     }
 
     std::string m_control;
+    std::string m_ready;
     pid_t m_pid = -1;
-    int m_port = 0;
+};
+
+class HttpsPeer : public PeerProcess
+{
+public:
+    // certificate: "trusted" (signed by the test CA for the names),
+    // "unknown-ca" (signed by a CA that nobody trusts) or "wrong-host"
+    // (signed by the test CA for "other.localhost" only).
+    explicit HttpsPeer(const std::string& certificate = "trusted",
+                       std::vector<std::string> names = {"www.example.localhost", "localhost"})
+        : PeerProcess("https_peer.py", arguments(certificate, names)), m_port(readyNumber("port"))
+    {
+    }
+
+    int port() const { return m_port; }
+
+    std::string url(const std::string& path, const std::string& host = "www.example.localhost") const
+    {
+        return "https://" + host + ":" + std::to_string(m_port) + path;
+    }
+
+    // The answers, as script.json of https_peer.py describes them.
+    void setScript(const std::string& json) const { writeControlFile("script.json", json); }
+
+private:
+    static std::vector<std::string> arguments(const std::string& certificate, const std::vector<std::string>& names)
+    {
+        std::vector<std::string> args{"--certificate", certificate};
+        for (const std::string& name : names)
+        {
+            args.push_back("--name");
+            args.push_back(name);
+        }
+        return args;
+    }
+
+    int m_port;
 };
 }

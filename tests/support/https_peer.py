@@ -30,8 +30,8 @@ Answer (every field optional):
   connection closes) | "truncate" (a Content-Length for the whole body, then
   only "send" bytes of it and a close).
 
-Later tests grow it into the central login service and the server: subclass
-Script (answer_for) or PeerHandler rather than adding special cases here.
+nestrel_sim.py grows it into the central login service and a server by
+subclassing PeerServer (answer_for, tls_context); add no special cases here.
 """
 
 import argparse
@@ -172,7 +172,7 @@ class PeerHandler(http.server.BaseHTTPRequestHandler):
         for name, value in self.headers.items():
             head += ("%s: %s\r\n" % (name, value)).encode("latin-1", "replace")
         self.server.recorder.record(head, body)
-        self.answer(self.server.script.answer_for(self))
+        self.answer(self.server.answer_for(self, body))
 
     def answer(self, answer):
         body = answer.body
@@ -206,13 +206,21 @@ class PeerServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, control, context):
+    def __init__(self, control, context, port=0, recorder=None, handler=PeerHandler):
         self.context = context
         self.control = control
         self.script = Script(os.path.join(control, "script.json"))
-        self.recorder = Recorder(control)
+        self.recorder = recorder or Recorder(control)
         self.connections = threading.Lock()
-        super().__init__(("127.0.0.1", 0), PeerHandler)
+        super().__init__(("127.0.0.1", port), handler)
+
+    def answer_for(self, request, body):
+        """The Answer to a request whose body has been read (subclasses decide)."""
+        return self.script.answer_for(request)
+
+    def tls_context(self):
+        """The context of the next handshake (subclasses may switch it)."""
+        return self.context
 
     def note_connection(self, line):
         with self.connections:
@@ -224,7 +232,7 @@ class PeerServer(http.server.ThreadingHTTPServer):
         # that stalls in it holds up no other.
         try:
             request.settimeout(30)
-            tls = self.context.wrap_socket(request, server_side=True)
+            tls = self.tls_context().wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError) as error:
             self.note_connection("failed %s" % error)
             return

@@ -104,66 +104,10 @@ Relay& relay()
     static Relay* instance = new Relay();
     return *instance;
 }
-
-void deleteResult(const ResultRecorder::Result& result)
-{
-    // Failures carry an error copy or null; successes a backup state.
-    if (result.name == "AuthenticationSuccess" || result.name == "StashwellSuccess")
-        delete static_cast<const StashwellDTO*>(result.param1);
-    else
-        delete static_cast<const QuenlorException*>(result.param1);
-}
 }
 
-TEST(Relay, WorkerRegistersItsParticipantsBeforeTheFirstRequest)
-{
-    relay();
-    ASSERT_TRUE(pumpUntil([] { return Facade::getInstance(WorkerThreadFacade::key) != nullptr; },
-                          std::chrono::seconds(5)));
-    // The first request finds the mediator in place: it is answered.
-    UserCredentialsDTO credentials;
-    relay().proxy->GetAuthentication(credentials);
-    EXPECT_TRUE(relay().proxy->BackgroundTaskRunning());
-    ASSERT_TRUE(pumpUntil([] { return relay().recorder->results.size() == 1; }, std::chrono::seconds(30)));
-    EXPECT_EQ(relay().recorder->results[0].name, "AuthenticationFailure");
-    for (const auto& result : relay().recorder->results)
-        deleteResult(result);
-    relay().recorder->results.clear();
-}
-
-TEST(Relay, RequestsQueuedTogetherAreAnsweredInQueueOrder)
-{
-    relay();
-    UserCredentialsDTO credentials;
-    StashwellDTO setting;
-    relay().proxy->SetStashwell(setting);
-    relay().proxy->GetAuthentication(credentials);
-    relay().proxy->SetStashwell(setting);
-
-    ASSERT_TRUE(pumpUntil([] { return relay().recorder->results.size() == 3; }, std::chrono::seconds(60)));
-    const auto& results = relay().recorder->results;
-    EXPECT_EQ(results[0].name, "StashwellFailure");
-    EXPECT_EQ(results[1].name, "AuthenticationFailure");
-    EXPECT_EQ(results[2].name, "StashwellFailure");
-    for (const auto& result : results)
-        deleteResult(result);
-    relay().recorder->results.clear();
-}
-
-TEST(Relay, RequestQueuedWhileTheWorkerSleepsIsTakenWithinASecond)
-{
-    relay();
-    // Let the worker find its queue empty and fall asleep.
-    wxMilliSleep(1200);
-    StashwellDTO setting;
-    const auto queued = std::chrono::steady_clock::now();
-    relay().proxy->SetStashwell(setting);
-    ASSERT_TRUE(pumpUntil([] { return relay().recorder->results.size() == 1; }, std::chrono::seconds(30)));
-    // Generous: the answer itself takes time; the sleep alone is at most 1 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - queued, std::chrono::seconds(10));
-    deleteResult(relay().recorder->results[0]);
-    relay().recorder->results.clear();
-}
+// The worker's order, its polling delay and "startupworker" before the first
+// request are shown against the real session in wizard/tests/server.
 
 TEST(Relay, EventHandlerPassesTheCopyToTheProxyAndFreesIt)
 {

@@ -8,8 +8,16 @@
 class StashwellDTO;
 class UserCredentialsDTO;
 
-// The worker thread's session with the central login service and the
-// chosen server. Each request ends in exactly one result notification.
+// The worker thread's session with the central login service and the chosen
+// Nestrel server, over one HTTP client whose cookie store carries the login
+// from answer to request for the life of the proxy.
+//
+// Each request ends in exactly one result notification on the worker facade
+// and lets no error out. Success: a new StashwellDTO (owned by the final
+// receiver) and null. Failure: a copy of the QuenlorException (owned by the
+// final receiver) or null for an error of another kind; for a login, param2
+// is then the text of the base URL the proxy holds (its own, valid until the
+// next login) or null with a null param1. Worker thread only.
 class SessionProxy : public Proxy
 {
 public:
@@ -20,10 +28,16 @@ public:
     std::string getName() override;
     void onRegister() override;
 
+    // Central login, server login, user record and, for an administrator,
+    // the backup state: "AuthenticationSuccess" or "AuthenticationFailure".
     void GetAuthentication(const UserCredentialsDTO& userCredentials);
+    // The backup setting, to the server of the last login that named one:
+    // "StashwellSuccess" with the state the server reports, or "StashwellFailure".
     void SetStashwell(const StashwellDTO& stashwell);
 
 protected:
     HTTPInterface m_http;
+    // The chosen server's base URL as the last usable central login answer
+    // named it; kept across failures.
     std::string m_cpeURL;
 };

@@ -1,0 +1,570 @@
+// The login and the backup setting end to end: the user-interface facade,
+// NestrelProxy, the real worker thread, SessionProxy and its HTTP client,
+// against the simulated central service and server on loopback.
+//
+// The worker lives for the process, so the simulator, settings.ini and the
+// relay are made once per process and every test reads only the requests
+// and results that follow its own start.
+
+#include "wizard/framework/mvc/DTO/StashwellDTO.h"
+#include "wizard/framework/mvc/DTO/UserCredentialsDTO.h"
+#include "wizard/framework/mvc/facade/ApplicationFacade.h"
+#include "wizard/framework/mvc/facade/WorkerThreadFacade.h"
+#include "wizard/framework/mvc/proxy/NestrelProxy.h"
+
+#include "common/QuenlorException.h"
+#include "common/framework/MVC/mediator/Mediator.h"
+#include "common/framework/MVC/notification/INotification.h"
+
+#include "NestrelSim.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace
+{
+using testpeer::NestrelSim;
+using testpeer::RecordedRequest;
+
+// Distinctive, so that any piece of them in the log is found; the
+// administrator's holds every character the bodies escape.
+const std::string kAdminPassword = "Adm1n&<Pa55>\"Qz7";
+const std::string kUserPassword = "Us3r-Pa55-Kw4";
+const std::string kBackupPassword = "Bk-Secr3t-Xy9&";
+
+// A result as it reached the user-interface facade; it owns param1.
+struct Result
+{
+    std::string name;
+    const void* param1 = nullptr;
+    const void* param2 = nullptr;
+
+    const StashwellDTO* state() const { return static_cast<const StashwellDTO*>(param1); }
+    const QuenlorException* error() const { return static_cast<const QuenlorException*>(param1); }
+    std::string base() const { return param2 != nullptr ? static_cast<const char*>(param2) : "(null)"; }
+
+    Result() = default;
+    Result(Result&& other) noexcept : name(std::move(other.name)), param1(other.param1), param2(other.param2)
+    {
+        other.param1 = nullptr;
+    }
+    Result& operator=(Result&& other) noexcept
+    {
+        std::swap(name, other.name);
+        std::swap(param1, other.param1);
+        std::swap(param2, other.param2);
+        return *this;
+    }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    ~Result()
+    {
+        if (name == "AuthenticationSuccess" || name == "StashwellSuccess")
+            delete state();
+        else
+            delete error();
+    }
+};
+
+class ResultRecorder : public Mediator
+{
+public:
+    const std::string& getName() const override
+    {
+        static const std::string name = "ResultRecorder";
+        return name;
+    }
+    StringVector listNotificationInterests() const override
+    {
+        return {"AuthenticationSuccess", "AuthenticationFailure", "StashwellSuccess", "StashwellFailure"};
+    }
+    void handleNotification(INotification* notification) override
+    {
+        Result result;
+        result.name = notification->getName();
+        result.param1 = notification->getParam1();
+        result.param2 = notification->getParam2();
+        results.push_back(std::move(result));
+        // As WizardMediator does: the request is no longer outstanding.
+        if (proxy != nullptr)
+            proxy->BackgroundTaskRunning(false);
+    }
+
+    std::deque<Result> results;
+    NestrelProxy* proxy = nullptr;
+};
+
+class TestApplicationFacade : public ApplicationFacade
+{
+public:
+    void Initialize() override {}
+};
+
+template <class Done>
+bool pumpUntil(Done done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// The simulator, the settings the worker's first URLBuilder reads, and the relay.
+struct Network
+{
+    Network()
+        : sim({"admin:" + kAdminPassword + ":admin", "bob:" + kUserPassword + ":user"})
+    {
+        curl_global_init(CURL_GLOBAL_ALL);
+        testfiles::writeFile(testfiles::executableDirectory() + "settings.ini",
+                             "[Debug]\nLoggingLevel=1\n[Domain]\nDomain=" + sim.domain() + "\n");
+        facade = new TestApplicationFacade();
+        recorder = new ResultRecorder();
+        facade->registerMediator(recorder);
+        proxy = new NestrelProxy();
+        proxy->initialize(ApplicationFacade::key);
+        facade->registerProxy(proxy);
+        recorder->proxy = proxy;
+    }
+
+    NestrelSim sim;
+    TestApplicationFacade* facade;
+    ResultRecorder* recorder;
+    NestrelProxy* proxy;
+    // The base URL the session holds: what the last login that got past the
+    // central service's answer was given.
+    std::string base;
+};
+
+Network& network()
+{
+    static Network instance;
+    return instance;
+}
+
+UserCredentialsDTO credentials(const std::string& user, const std::string& password)
+{
+    UserCredentialsDTO dto;
+    dto.nestrelName = "nas1";
+    dto.username = user;
+    dto.password = password;
+    return dto;
+}
+
+StashwellDTO setting(bool enabled, const std::string& password)
+{
+    StashwellDTO dto;
+    dto.stashwellEnabled = enabled;
+    dto.password = password;
+    return dto;
+}
+
+// The value of the server's session cookie in a request, or "".
+std::string sessionCookie(const RecordedRequest& request)
+{
+    const std::string cookies = request.header("Cookie");
+    const std::string key = "NESTRELSESSION=";
+    const std::size_t at = cookies.find(key);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t end = cookies.find(';', at);
+    return cookies.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+}
+
+class Session : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim().setFaults("{}");
+        m_first = sim().requests().size();
+    }
+
+    static NestrelSim& sim() { return network().sim; }
+
+    // The next result on the user-interface facade.
+    static Result next()
+    {
+        Result result;
+        if (!pumpUntil([] { return !network().recorder->results.empty(); }, std::chrono::seconds(60)))
+        {
+            ADD_FAILURE() << "no result";
+            return result;
+        }
+        result = std::move(network().recorder->results.front());
+        network().recorder->results.pop_front();
+        EXPECT_FALSE(network().proxy->BackgroundTaskRunning());
+        return result;
+    }
+
+    static Result login(const std::string& user, const std::string& password)
+    {
+        const UserCredentialsDTO request = credentials(user, password);
+        network().proxy->GetAuthentication(request);
+        EXPECT_TRUE(network().proxy->BackgroundTaskRunning());
+        return next();
+    }
+
+    static Result setBackup(bool enabled, const std::string& password)
+    {
+        network().proxy->SetStashwell(setting(enabled, password));
+        return next();
+    }
+
+    // Logs in as an administrator and expects it to work.
+    static void adminLogin()
+    {
+        const Result result = login("admin", kAdminPassword);
+        ASSERT_EQ(result.name, "AuthenticationSuccess");
+        network().base = sim().serverURL();
+    }
+
+    // The requests that reached either peer since the test began.
+    std::vector<RecordedRequest> newRequests() const
+    {
+        auto all = sim().requests();
+        return std::vector<RecordedRequest>(all.begin() + static_cast<long>(std::min(m_first, all.size())), all.end());
+    }
+
+    std::size_t m_first = 0;
+};
+
+std::string serverHost()
+{
+    return "nas1.localhost:" + std::to_string(network().sim.serverPort());
+}
+
+TEST_F(Session, AdministratorLogsInWithFourRequestsAndTheCookieCarriesToTheBackupSetting)
+{
+    const Result result = login("admin", kAdminPassword);
+    ASSERT_EQ(result.name, "AuthenticationSuccess");
+    ASSERT_NE(result.state(), nullptr);
+    EXPECT_TRUE(result.state()->userIsAdmin);
+    EXPECT_EQ(result.state()->password, "");
+    EXPECT_EQ(result.param2, nullptr);
+    network().base = sim().serverURL();
+
+    const Result answer = setBackup(true, kBackupPassword);
+    ASSERT_EQ(answer.name, "StashwellSuccess");
+    EXPECT_TRUE(answer.state()->stashwellEnabled);
+    EXPECT_FALSE(answer.state()->userIsAdmin);
+
+    const auto requests = newRequests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/rest/1.0/sessions/nestrel");
+    EXPECT_EQ(requests[0].header("Host"), "www." + sim().domain());
+    EXPECT_EQ(requests[0].body, credentials("admin", kAdminPassword).generateXML());
+
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].target, "/api/2.0/rest/sessions");
+    EXPECT_EQ(requests[1].header("Host"), serverHost());
+    EXPECT_EQ(requests[1].body.rfind("<session code=\"", 0), 0u);
+    EXPECT_EQ(requests[1].body.size(), std::strlen("<session code=\"\"/>") + 32);
+
+    EXPECT_EQ(requests[2].method, "GET");
+    EXPECT_EQ(requests[2].target, "/api/2.0/rest/users/admin");
+    EXPECT_EQ(requests[3].method, "GET");
+    EXPECT_EQ(requests[3].target, "/api/2.0/rest/stashwell");
+    EXPECT_EQ(requests[4].method, "PUT");
+    EXPECT_EQ(requests[4].target, "/api/2.0/rest/stashwell");
+    EXPECT_EQ(requests[4].body, setting(true, kBackupPassword).generateXML());
+    for (std::size_t i = 2; i < 5; ++i)
+        EXPECT_EQ(requests[i].header("Host"), serverHost()) << i;
+
+    // The cookie of answer 2 ties requests 3 to 5 to the login; the central
+    // service's own cookie never goes to the server.
+    const std::string cookie = sessionCookie(requests[2]);
+    EXPECT_EQ(cookie.size(), 32u);
+    EXPECT_EQ(sessionCookie(requests[3]), cookie);
+    EXPECT_EQ(sessionCookie(requests[4]), cookie);
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(requests[i].header("Cookie").find("csid="), std::string::npos) << i;
+}
+
+TEST_F(Session, OtherUserLogsInWithThreeRequestsAndNoBackupState)
+{
+    const Result result = login("bob", kUserPassword);
+    ASSERT_EQ(result.name, "AuthenticationSuccess");
+    EXPECT_FALSE(result.state()->userIsAdmin);
+    EXPECT_FALSE(result.state()->stashwellEnabled);
+    network().base = sim().serverURL();
+
+    const auto requests = newRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].target, "/api/2.0/rest/users/bob");
+    EXPECT_FALSE(sessionCookie(requests[2]).empty());
+}
+
+TEST_F(Session, BackupSettingCarriesTheServersAnswerAndTheNextLoginReadsIt)
+{
+    adminLogin();
+    Result answer = setBackup(true, kBackupPassword);
+    ASSERT_EQ(answer.name, "StashwellSuccess");
+    EXPECT_TRUE(answer.state()->stashwellEnabled);
+
+    Result result = login("admin", kAdminPassword);
+    ASSERT_EQ(result.name, "AuthenticationSuccess");
+    EXPECT_TRUE(result.state()->stashwellEnabled);
+
+    // A server that keeps its state answers it, whatever was asked.
+    sim().setFaults(R"({"setting": {"kind": "stale"}})");
+    answer = setBackup(false, "");
+    ASSERT_EQ(answer.name, "StashwellSuccess");
+    EXPECT_TRUE(answer.state()->stashwellEnabled);
+
+    sim().setFaults("{}");
+    answer = setBackup(false, "");
+    ASSERT_EQ(answer.name, "StashwellSuccess");
+    EXPECT_FALSE(answer.state()->stashwellEnabled);
+    result = login("admin", kAdminPassword);
+    ASSERT_EQ(result.name, "AuthenticationSuccess");
+    EXPECT_FALSE(result.state()->stashwellEnabled);
+}
+
+TEST_F(Session, AnswersCutInsideTheirSecretsAreReadWhole)
+{
+    sim().setFaults(R"({"central": {"kind": "pieces", "size": 5}, "login": {"kind": "pieces"},
+                        "user": {"kind": "pieces", "size": 1, "pause": 0.005}})");
+    adminLogin();
+    EXPECT_EQ(newRequests().size(), 4u);
+}
+
+// One failure of the road: what is faulted, and what must arrive.
+enum class Base
+{
+    Previous, // answer 1 was no usable answer: the session keeps its URL
+    Server,   // the simulated server's base URL
+    PlainHttp // the base URL the central service named, of scheme http
+};
+
+struct FailureRow
+{
+    const char* label;
+    const char* faults;
+    const char* user;     // "admin", "bob", or "intruder" (a wrong password)
+    bool backupSetting;   // the failing request is the backup setting
+    QuenlorException::ErrorType type;
+    int nativeCode;       // -1: any positive code (the XML library's)
+    Base base;
+    std::size_t requests; // that reached the peers, the failing one included
+};
+
+class Failures : public Session, public ::testing::WithParamInterface<FailureRow>
+{
+};
+
+TEST_P(Failures, ArriveAsTheirFailureNotification)
+{
+    const FailureRow& row = GetParam();
+    const std::string user = row.user;
+    if (row.backupSetting)
+    {
+        // The backup setting goes to the server of the last login.
+        const Result result = login(user, user == "admin" ? kAdminPassword : kUserPassword);
+        ASSERT_EQ(result.name, "AuthenticationSuccess");
+        network().base = sim().serverURL();
+        m_first = sim().requests().size();
+    }
+    std::string faults = row.faults;
+    const std::size_t port = faults.find("SERVER_PORT");
+    if (port != std::string::npos)
+        faults.replace(port, std::strlen("SERVER_PORT"), std::to_string(sim().serverPort()));
+    sim().setFaults(faults);
+
+    const std::string password = user == "admin" ? kAdminPassword : user == "bob" ? kUserPassword : "wrong";
+    const Result result = row.backupSetting ? setBackup(true, user == "admin" ? kBackupPassword : "x")
+                                            : login(user == "intruder" ? "admin" : user, password);
+    ASSERT_EQ(result.name, row.backupSetting ? "StashwellFailure" : "AuthenticationFailure");
+    ASSERT_NE(result.error(), nullptr);
+    EXPECT_EQ(result.error()->GetError(), row.type) << result.error()->what();
+    if (row.nativeCode < 0)
+        EXPECT_GT(result.error()->GetNativeError(), 0);
+    else
+        EXPECT_EQ(result.error()->GetNativeError(), row.nativeCode) << result.error()->what();
+
+    if (row.backupSetting)
+    {
+        EXPECT_EQ(result.param2, nullptr);
+    }
+    else
+    {
+        std::string expected = network().base;
+        if (row.base == Base::Server)
+            expected = sim().serverURL();
+        if (row.base == Base::PlainHttp)
+            expected = "http://nas1.localhost:" + std::to_string(sim().serverPort());
+        EXPECT_EQ(result.base(), expected);
+        network().base = expected;
+    }
+    EXPECT_EQ(newRequests().size(), row.requests);
+
+    // The worker goes on: the next login works.
+    sim().setFaults("{}");
+    adminLogin();
+}
+
+using Q = QuenlorException;
+
+INSTANTIATE_TEST_SUITE_P(
+    Road, Failures,
+    ::testing::Values(
+        FailureRow{"wrong password", "{}", "intruder", false, Q::ResponseExceptionError, 1001, Base::Previous, 1},
+        FailureRow{"central error", R"({"central": {"kind": "error", "code": 1011, "text": "t"}})", "admin", false,
+                   Q::ResponseExceptionError, 1011, Base::Previous, 1},
+        FailureRow{"central status", R"({"central": {"kind": "status", "status": 500}})", "admin", false,
+                   Q::HTTPError, 500, Base::Previous, 1},
+        FailureRow{"central empty", R"({"central": {"kind": "empty"}})", "admin", false, Q::ResponseParseFailure, 0,
+                   Base::Previous, 1},
+        FailureRow{"central malformed", R"({"central": {"kind": "malformed"}})", "admin", false, Q::XMLParserError,
+                   -1, Base::Previous, 1},
+        FailureRow{"no session", R"({"central": {"kind": "no-session"}})", "admin", false, Q::CantGetRoot, 0,
+                   Base::Previous, 1},
+        FailureRow{"session too deep", R"({"central": {"kind": "deep-session"}})", "admin", false, Q::CantGetRoot, 0,
+                   Base::Previous, 1},
+        FailureRow{"central wrong host", R"({"central_tls": "wrong-host"})", "admin", false, Q::CurlError,
+                   CURLE_PEER_FAILED_VERIFICATION, Base::Previous, 0},
+        FailureRow{"central stalls and drops", R"({"central": {"kind": "stall", "seconds": 1}})", "admin", false,
+                   Q::CurlError, CURLE_PARTIAL_FILE, Base::Previous, 1},
+        FailureRow{"server URL of scheme http", R"({"server_url": "http://nas1.localhost:SERVER_PORT"})", "admin",
+                   false, Q::CurlError, CURLE_UNSUPPORTED_PROTOCOL, Base::PlainHttp, 1},
+        FailureRow{"server login error", R"({"login": {"kind": "child-error", "code": 2001}})", "admin", false,
+                   Q::ResponseExceptionError, 2001, Base::Server, 2},
+        FailureRow{"server login root error", R"({"login": {"kind": "error", "code": 77}})", "admin", false,
+                   Q::ResponseExceptionError, 77, Base::Server, 2},
+        FailureRow{"server login status", R"({"login": {"kind": "status", "status": 503}})", "admin", false,
+                   Q::HTTPError, 503, Base::Server, 2},
+        FailureRow{"server login empty", R"({"login": {"kind": "empty"}})", "admin", false, Q::ResponseParseFailure, 0,
+                   Base::Server, 2},
+        FailureRow{"server login malformed", R"({"login": {"kind": "malformed"}})", "admin", false, Q::XMLParserError,
+                   -1, Base::Server, 2},
+        FailureRow{"server wrong host", R"({"server_tls": "wrong-host"})", "admin", false, Q::CurlError,
+                   CURLE_PEER_FAILED_VERIFICATION, Base::Server, 1},
+        FailureRow{"user record unauthorised", R"({"user": {"kind": "status", "status": 401}})", "bob", false,
+                   Q::HTTPError, 401, Base::Server, 3},
+        FailureRow{"user record error", R"({"user": {"kind": "child-error", "code": 2005}})", "bob", false,
+                   Q::ResponseExceptionError, 2005, Base::Server, 3},
+        FailureRow{"user record empty", R"({"user": {"kind": "empty"}})", "bob", false, Q::ResponseParseFailure, 0,
+                   Base::Server, 3},
+        FailureRow{"backup state error", R"({"state": {"kind": "error", "code": 88}})", "admin", false,
+                   Q::ResponseExceptionError, 88, Base::Server, 4},
+        FailureRow{"backup state malformed", R"({"state": {"kind": "malformed"}})", "admin", false,
+                   Q::XMLParserError, -1, Base::Server, 4},
+        FailureRow{"backup state stalls and drops", R"({"state": {"kind": "stall", "seconds": 1}})", "admin", false,
+                   Q::CurlError, CURLE_PARTIAL_FILE, Base::Server, 4},
+        FailureRow{"setting status", R"({"setting": {"kind": "status", "status": 500}})", "admin", true, Q::HTTPError,
+                   500, Base::Server, 1},
+        FailureRow{"setting empty", R"({"setting": {"kind": "empty"}})", "admin", true, Q::ResponseParseFailure, 0,
+                   Base::Server, 1},
+        FailureRow{"setting malformed", R"({"setting": {"kind": "malformed"}})", "admin", true, Q::XMLParserError, -1,
+                   Base::Server, 1},
+        FailureRow{"setting refused to a user", "{}", "bob", true, Q::ResponseExceptionError, 2003, Base::Server, 1}));
+
+TEST_F(Session, NoSecretReachesTheLog)
+{
+    // A full run with answers cut inside their secrets, and a failure.
+    sim().setFaults(R"({"central": {"kind": "pieces", "size": 4}, "login": {"kind": "pieces", "size": 4}})");
+    adminLogin();
+    sim().setFaults("{}");
+    ASSERT_EQ(setBackup(true, kBackupPassword).name, "StashwellSuccess");
+    sim().setFaults(R"({"state": {"kind": "malformed"}})");
+    ASSERT_EQ(login("admin", kAdminPassword).name, "AuthenticationFailure");
+    sim().setFaults(R"({"central": {"kind": "pieces", "size": 3}})");
+    ASSERT_EQ(login("bob", kUserPassword).name, "AuthenticationSuccess");
+
+    std::set<std::string> secrets = {kAdminPassword, kUserPassword, kBackupPassword, "Adm1n&amp;&lt;Pa55&gt;&quot;Qz7"};
+    for (const RecordedRequest& request : sim().requests())
+    {
+        const std::size_t code = request.body.find("code=\"");
+        if (code != std::string::npos)
+            secrets.insert(request.body.substr(code + 6, 32));
+        std::string cookies = request.header("Cookie");
+        for (std::size_t at = cookies.find('='); at != std::string::npos; at = cookies.find('=', at + 1))
+        {
+            const std::size_t end = cookies.find(';', at);
+            secrets.insert(cookies.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+        }
+    }
+    ASSERT_GE(secrets.size(), 8u);
+
+    const std::string log = testfiles::readFile("Log.txt");
+    ASSERT_NE(log.find("exception caught. something bad happened, exiting:\n"), std::string::npos);
+    // No six characters in a row of any secret.
+    for (const std::string& secret : secrets)
+        for (std::size_t at = 0; at + 6 <= secret.size(); ++at)
+            EXPECT_EQ(log.find(secret.substr(at, 6)), std::string::npos) << secret.substr(at, 6);
+}
+
+// The relay under the real session: the worker's order and timing.
+TEST_F(Session, StartupWorkerRunsBeforeTheFirstRequest)
+{
+    // Queued at once, before the worker has necessarily run "startupworker".
+    network().proxy->GetAuthentication(credentials("admin", kAdminPassword));
+    const Result result = next();
+    EXPECT_EQ(result.name, "AuthenticationSuccess");
+    ASSERT_NE(Facade::getInstance(WorkerThreadFacade::key), nullptr);
+}
+
+TEST_F(Session, RequestsQueuedTogetherAreHandledInQueueOrder)
+{
+    network().proxy->GetAuthentication(credentials("admin", kAdminPassword));
+    network().proxy->SetStashwell(setting(true, kBackupPassword));
+    network().proxy->GetAuthentication(credentials("admin", kAdminPassword));
+    network().proxy->SetStashwell(setting(false, ""));
+    network().proxy->GetAuthentication(credentials("admin", kAdminPassword));
+
+    const std::vector<std::pair<std::string, bool>> expected = {{"AuthenticationSuccess", false},
+                                                                {"StashwellSuccess", true},
+                                                                {"AuthenticationSuccess", true},
+                                                                {"StashwellSuccess", false},
+                                                                {"AuthenticationSuccess", false}};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const Result result = next();
+        ASSERT_EQ(result.name, expected[i].first) << i;
+        // The first login may meet the state another test left.
+        if (i > 0)
+        {
+            EXPECT_EQ(result.state()->stashwellEnabled, expected[i].second) << i;
+        }
+    }
+    std::vector<std::string> methods;
+    for (const RecordedRequest& request : newRequests())
+        methods.push_back(request.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"POST", "POST", "GET", "GET", "PUT", "POST", "POST", "GET", "GET",
+                                                 "PUT", "POST", "POST", "GET", "GET"}));
+}
+
+TEST_F(Session, RequestQueuedWhileTheWorkerSleepsIsTakenWithinAboutASecond)
+{
+    adminLogin();
+    // The worker has found its queue empty and sleeps.
+    wxMilliSleep(1500);
+    m_first = sim().requests().size();
+    const auto queued = std::chrono::steady_clock::now();
+    network().proxy->GetAuthentication(credentials("bob", kUserPassword));
+    ASSERT_TRUE(pumpUntil([this] { return !newRequests().empty(); }, std::chrono::seconds(30)));
+    // At most the worker's 1000 ms sleep plus a TLS handshake; generous for
+    // sanitizer builds.
+    EXPECT_LT(std::chrono::steady_clock::now() - queued, std::chrono::seconds(5));
+    EXPECT_EQ(next().name, "AuthenticationSuccess");
+}
+}
