@@ -258,7 +258,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--app-dir", required=True)
     parser.add_argument("--seed", required=True)
-    parser.add_argument("--support")
     parser.add_argument("--out", required=True)
     parser.add_argument("--only", choices=["road", "refusals", "bad-peers"])
     options = parser.parse_args()
