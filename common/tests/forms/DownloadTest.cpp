@@ -225,8 +225,8 @@ TEST_P(FailedMultipartDownload, LeavesTheTargetAsItWas)
 INSTANTIATE_TEST_SUITE_P(Failures, FailedMultipartDownload, ::testing::Values(0, 1, 2));
 
 // Renames that fail: the test gets a mount namespace of its own, with a
-// private /tmp (so that the default temporary folder lies on another file
-// system than the working directory) and a target that is a mount point.
+// private default temporary folder (on another file system than the working
+// directory) and a target that is a mount point.
 class RenameFailure : public DownloadTest
 {
 protected:
@@ -234,7 +234,7 @@ protected:
     {
         DownloadTest::SetUpTestSuite();
         // The peer's control folder and the test's files stay beside the
-        // test, out of the private /tmp.
+        // test, out of the private temporary folder.
         ::setenv("TMPDIR", std::filesystem::current_path().c_str(), 1);
         s_private = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     }
@@ -250,14 +250,19 @@ protected:
     {
         for (const std::string& point : m_mounts)
             ::umount2(point.c_str(), MNT_DETACH);
+        if (m_madeStowkeep)
+            ::rmdir("/tmp/stowkeep");
         DownloadTest::TearDown();
     }
 
+    // A tmpfs over the default temporary folder only: the build tree (and
+    // with it this test's working directory) may itself lie under /tmp.
     void mountPrivateTmp()
     {
-        ASSERT_EQ(::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777"), 0);
-        m_mounts.push_back("/tmp");
-        ASSERT_EQ(::mkdir("/tmp/stowkeep", 0700), 0);
+        if (::mkdir("/tmp/stowkeep", 0700) == 0)
+            m_madeStowkeep = true;
+        ASSERT_EQ(::mount("tmpfs", "/tmp/stowkeep", "tmpfs", 0, "mode=0700"), 0);
+        m_mounts.push_back("/tmp/stowkeep");
     }
 
     void bindOver(const std::string& source, const std::string& point)
@@ -267,6 +272,7 @@ protected:
     }
 
     std::vector<std::string> m_mounts;
+    bool m_madeStowkeep = false;
     static bool s_private;
 };
 
