@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,16 @@ const char sBooleanFalse[] = "No";
 // the XML library would read it whole into memory.
 const long kMaxFileSize = 16L * 1024 * 1024;
 
+// Real preference files nest a few levels (root, a key path, a value, a list
+// item). The XML library's parser recurses once per level and would overflow
+// the stack long before a file's size bound stops a deeper one.
+const int kMaxNesting = 256;
+
+// Where the access list of a file lies among its extended attributes.
+const char kAccessListAttribute[] = "system.posix_acl_access";
+// The tool that changes access lists (Debian's package "acl").
+const char kSetAccessList[] = "/usr/bin/setfacl";
+
 bool equalsIgnoringCase(const char* a, const char* b)
 {
     if (a == nullptr || b == nullptr)
@@ -67,6 +78,18 @@ bool equalsIgnoringCase(const char* a, const char* b)
 bool isElement(TiXmlNode* node, const char* tag)
 {
     return node->ToElement() != nullptr && equalsIgnoringCase(node->Value(), tag);
+}
+
+// How many elements deep node lies (the root element is 1).
+int nestingOf(const TiXmlNode* node)
+{
+    int depth = 0;
+    for (; node != nullptr; node = node->Parent())
+    {
+        if (node->ToElement() != nullptr)
+            ++depth;
+    }
+    return depth;
 }
 
 struct FileClose
@@ -98,11 +121,56 @@ mode_t newFileMode()
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Gives the new file the old one's owner, group, mode and access list, as far
+// as the user may. A user who may write a file that is not theirs (through
+// an access-list entry) gets it as their own, with the same mode and list.
+bool keepAccess(int fd, const std::string& path, const struct stat& old, int& cause)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+    {
+        // Not a member of the group: the file gets the user's own group.
+    }
+    ::fchmod(fd, old.st_mode & 07777);
+
+    std::vector<char> list(256);
+    ssize_t size = ::getxattr(path.c_str(), kAccessListAttribute, list.data(), list.size());
+    if (size < 0 && errno == ERANGE)
+    {
+        size = ::getxattr(path.c_str(), kAccessListAttribute, nullptr, 0);
+        if (size > 0)
+        {
+            list.resize(static_cast<std::size_t>(size));
+            size = ::getxattr(path.c_str(), kAccessListAttribute, list.data(), list.size());
+        }
+    }
+    if (size < 0)
+    {
+        // No list (or none possible on this file system): the mode says all.
+        return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
+    }
+    // Without its list the mode's group bits (the list's mask) would let the
+    // user's group write a file that its list kept from it.
+    if (::fsetxattr(fd, kAccessListAttribute, list.data(), static_cast<std::size_t>(size), 0) != 0)
+    {
+        cause = errno;
+        return false;
+    }
+    return true;
+}
+
 // Writes a whole file under a temporary name in path's folder and renames it
-// over path: a crash or a full disk leaves the old file as it was. The new
-// file keeps the old one's mode and, where the user may, its group.
+// over path: a crash or a full disk leaves the old file as it was. A file the
+// user may not write is not replaced, although the folder would let the
+// rename through: the kernel's own rule for writing the file decides (so
+// root, who may write any file, replaces a write-protected one too).
 bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error)
 {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    {
+        error = describe(errno);
+        return false;
+    }
+
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -119,23 +187,19 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
         return false;
     }
 
+    int cause = 0;
+    bool written = true;
     struct stat old;
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    {
-        // The administrators' group keeps its write on the machine-wide file.
-        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
-        {
-            // Not a member of the group: the file gets the user's own group.
-        }
-        ::fchmod(fd, old.st_mode & 07777);
-    }
+        written = keepAccess(fd, path, old, cause);
     else
-    {
         ::fchmod(fd, newFileMode());
-    }
 
-    bool written = write(stream.get()) && std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
-    int cause = errno;
+    if (written)
+    {
+        written = write(stream.get()) && std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
+        cause = errno;
+    }
     if (written && ::fsync(fd) != 0)
     {
         written = false;
@@ -170,8 +234,113 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     return true;
 }
 
-// Loads a regular file of sensible size; anything else (a folder, a pipe
-// that would block, a device) is refused with a description.
+bool startsWith(const std::string& text, std::size_t at, const char* prefix)
+{
+    return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+// The position just past the first terminator at or after from (the end of
+// the text when there is none).
+std::size_t pastNext(const std::string& text, std::size_t from, const char* terminator)
+{
+    const std::size_t found = text.find(terminator, from);
+    return found == std::string::npos ? text.size() : found + std::strlen(terminator);
+}
+
+bool isNameStart(char c)
+{
+    // As the XML library reads names: a letter, '_' or any byte of a
+    // multi-byte character.
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The end of the element tag starting at from ('<' and its name), past its
+// '>', and whether it closes itself ("/>"). Quoted attribute values may hold
+// '>' and '<'; a quote that does not start a value starts nothing.
+std::size_t pastTag(const std::string& text, std::size_t from, bool& selfClosing)
+{
+    bool afterEquals = false;
+    for (std::size_t i = from + 1; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '>')
+        {
+            selfClosing = text[i - 1] == '/';
+            return i + 1;
+        }
+        if ((c == '"' || c == '\'') && afterEquals)
+        {
+            const std::size_t close = text.find(c, i + 1);
+            if (close == std::string::npos)
+                break;
+            i = close;
+            afterEquals = false;
+        }
+        else if (c == '=')
+            afterEquals = true;
+        else if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            afterEquals = false;
+    }
+    selfClosing = false;
+    return text.size();
+}
+
+// Finds where the text's elements nest deeper than kMaxNesting, without
+// parsing it: open and end tags are counted, comments, CDATA sections,
+// declarations and processing instructions skipped as the XML library
+// skips them. Answers the position of the first tag too deep, or npos.
+std::size_t tooDeepAt(const std::string& text)
+{
+    int depth = 0;
+    std::size_t i = text.find('<');
+    while (i != std::string::npos && i < text.size())
+    {
+        std::size_t next;
+        if (startsWith(text, i, "<!--"))
+            next = pastNext(text, i + 4, "-->");
+        else if (startsWith(text, i, "<![CDATA["))
+            next = pastNext(text, i + 9, "]]>");
+        else if (startsWith(text, i, "</"))
+        {
+            --depth;
+            next = pastNext(text, i, ">");
+        }
+        else if (i + 1 < text.size() && isNameStart(text[i + 1]))
+        {
+            bool selfClosing = false;
+            next = pastTag(text, i, selfClosing);
+            if (!selfClosing && ++depth > kMaxNesting)
+                return i;
+        }
+        else
+            next = pastNext(text, i, ">");
+        i = text.find('<', next);
+    }
+    return std::string::npos;
+}
+
+// "line L, column C" of a position, both from 1.
+std::string lineAndColumn(const std::string& text, std::size_t position)
+{
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < position && i < text.size(); ++i)
+    {
+        const bool newline = text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+        if (newline)
+        {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(position - lineStart + 1);
+}
+
+// Loads a regular file of sensible size and nesting; anything else (a
+// folder, a pipe that would block, a device) is refused with a description.
+// The file is read once and parsed from memory, so what was checked is what
+// the XML library reads.
 bool loadFile(TiXmlDocument& doc, const std::string& path, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -193,14 +362,45 @@ bool loadFile(TiXmlDocument& doc, const std::string& path, std::string& error)
         error = "Failed to open file (larger than 16 MiB)";
         return false;
     }
-    FilePtr stream(::fdopen(fd, "rb"));
-    if (!stream)
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file)
     {
         error = "Failed to open file (" + describe(errno) + ")";
         ::close(fd);
         return false;
     }
-    if (doc.LoadFile(stream.get()))
+
+    // What the file held when its size was taken: a file still growing is
+    // not read past that.
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+    if (std::ferror(file.get()))
+    {
+        error = "Failed to open file (" + describe(errno) + ")";
+        return false;
+    }
+
+    const std::size_t tooDeep = tooDeepAt(text);
+    if (tooDeep != std::string::npos)
+    {
+        error = "Error document nested deeper than " + std::to_string(kMaxNesting) + " levels. (" +
+                lineAndColumn(text, tooDeep) + ")";
+        return false;
+    }
+
+    // The library's own file reader (line ends, the empty file's error) over
+    // the bytes already read and checked.
+    bool loaded = false;
+    if (text.empty())
+        doc.Parse("");
+    else if (FilePtr memory{::fmemopen(text.data(), text.size(), "rb")})
+        loaded = doc.LoadFile(memory.get());
+    else
+    {
+        error = "Failed to open file (" + describe(errno) + ")";
+        return false;
+    }
+    if (loaded)
         return true;
     error = doc.ErrorDesc();
     if (doc.ErrorRow() > 0)
@@ -376,7 +576,8 @@ TiXmlElement* CRegistryXML::GetKeyNode(TiXmlElement* parent, const char* keyName
         }
         if (found == nullptr)
         {
-            if (!bCreate)
+            // A key, its value and a list's item must still load again.
+            if (!bCreate || nestingOf(parent) + 3 > kMaxNesting)
                 return nullptr;
             auto* key = new TiXmlElement(sKeyNode);
             key->SetAttribute(sNameAttribute, component.c_str());
@@ -793,12 +994,15 @@ CRegistry::AuthorizationType CRegistryXML::Authenticate(kpImpersonateUser* admin
     // Lets the privileged mkdir finish before its folder is changed.
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
+    // An entry of its own for the user running the program: the group and
+    // the others may read, as before; only the owner, the administrators
+    // and this user write. Each tool runs only after the last one answered
+    // Granted, so a refusal is never followed by a success.
+    const std::string user = std::to_string(::getuid());
     if (answer == kAuthorizationGranted)
-    {
-        answer = runPrivileged(adminUser, "/bin/chmod", {"775", folder});
-        if (exists(publicPath))
-            answer = runPrivileged(adminUser, "/bin/chmod", {"664", publicPath});
-    }
+        answer = runPrivileged(adminUser, kSetAccessList, {"-m", "u:" + user + ":rwx,g::r-x,o::r-x", "--", folder});
+    if (answer == kAuthorizationGranted && exists(publicPath))
+        answer = runPrivileged(adminUser, kSetAccessList, {"-m", "u:" + user + ":rw-,g::r--,o::r--", "--", publicPath});
 
     const std::string userFolder = directoryOf(userPath);
     if (!userFolder.empty() && !exists(userFolder))

@@ -15,7 +15,10 @@ class CAbstractFile;
 // the documents in memory are the registry, and every successful write saves
 // its branch's whole document. A save writes a new file beside the old one
 // and renames it into place, so the file holds the old document or the new
-// one, never part of either. A failed save keeps the change in memory.
+// one, never part of either; a file that the user may not write is never
+// replaced. A failed save keeps the change in memory. Elements nest at most
+// 256 levels in a file that loads, and keys are not created deeper than a
+// saved file could hold.
 //
 // Every operation holds m_cs, which is re-entrant for the thread holding it.
 class CRegistryXML : public CRegistry
@@ -44,10 +47,12 @@ public:
     int GetSubKeysCount(RootBranch root, const char* keyName) override;
     bool EnumKey(RootBranch root, const char* keyName, unsigned long index, std::string& subKeyName) override;
     // Creates the machine-wide folder when missing (mkdir), then gives the
-    // folder mode 775 and the file mode 664 (chmod) through adminUser: the
-    // administrators' group may write them, other users only read. A folder
-    // or file that is a symbolic link is refused (kAuthorizationError). Also
-    // creates the user's folder when missing. Answers the last tool's answer.
+    // user running the program write access to the folder and the file with
+    // an access-list entry of that user's own (setfacl), through adminUser;
+    // the group and the others may only read them. A folder or file that is
+    // a symbolic link is refused (kAuthorizationError). Each tool runs only
+    // after the one before answered Granted. Also creates the user's folder
+    // when missing. Answers the last tool's answer.
     AuthorizationType Authenticate(kpImpersonateUser* adminUser) override;
 
     // Loads both files, creating a missing one with the empty registry. A

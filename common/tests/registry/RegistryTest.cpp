@@ -151,11 +151,29 @@ TEST(RegistrySingleton, UnloadableFileThrowsLeavesNoInstanceAndIsUntouched)
     EXPECT_EQ(testfiles::readFile(folders.machineFile()), "<Root><Key Name=\"a\"></Root>");
 }
 
+namespace
+{
+std::string repeated(int count, const std::string& text)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// Elements nested depth levels, with inner at the bottom.
+std::string nested(int depth, const std::string& open, const std::string& inner = "")
+{
+    return repeated(depth, open) + inner + repeated(depth, "</a>");
+}
+} // namespace
+
 struct BrokenFile
 {
     const char* name;
-    const char* content; // null: a folder in the file's place
+    std::string content;
     const char* message;
+    bool folder = false; // a folder in the file's place
 };
 
 std::ostream& operator<<(std::ostream& out, const BrokenFile& c)
@@ -173,7 +191,7 @@ TEST_P(UnloadableFiles, ThrowTheLibrarysDescriptionAndStayAsTheyAre)
     {
         SCOPED_TRACE(file);
         const std::string& broken = file;
-        if (GetParam().content != nullptr)
+        if (!GetParam().folder)
             testfiles::writeFile(broken, GetParam().content);
         else
             ::mkdir(broken.c_str(), 0755);
@@ -187,7 +205,7 @@ TEST_P(UnloadableFiles, ThrowTheLibrarysDescriptionAndStayAsTheyAre)
             EXPECT_EQ(e.m_path, broken);
             EXPECT_STREQ(e.m_szMessage, GetParam().message);
         }
-        if (GetParam().content != nullptr)
+        if (!GetParam().folder)
         {
             EXPECT_EQ(testfiles::readFile(broken), GetParam().content);
         }
@@ -197,14 +215,70 @@ TEST_P(UnloadableFiles, ThrowTheLibrarysDescriptionAndStayAsTheyAre)
     }
 }
 
+// Nesting deeper than the parser's stack allows is refused before parsing,
+// also where quotes or text could hide the tags from a careless count.
 INSTANTIATE_TEST_SUITE_P(
     Files, UnloadableFiles,
-    ::testing::Values(BrokenFile{"Empty", "", "Error document empty."},
-                      BrokenFile{"Blank", "  \n", "Error document empty."},
-                      BrokenFile{"Unclosed", "<Root>\n<Key Name=\"x\">\n</Root>",
-                                 "Error reading end tag. (line 3, column 1)"},
-                      BrokenFile{"Folder", nullptr, "Failed to open file (not a regular file)"}),
+    ::testing::Values(
+        BrokenFile{"Empty", "", "Error document empty."}, BrokenFile{"Blank", "  \n", "Error document empty."},
+        BrokenFile{"Unclosed", "<Root>\n<Key Name=\"x\">\n</Root>", "Error reading end tag. (line 3, column 1)"},
+        BrokenFile{"Folder", "", "Failed to open file (not a regular file)", true},
+        BrokenFile{"FiftyThousandLevels", nested(50000, "<a>"),
+                   "Error document nested deeper than 256 levels. (line 1, column 769)"},
+        BrokenFile{"OneLevelTooDeep", "<Root>\n" + nested(256, "<a>\n") + "</Root>",
+                   "Error document nested deeper than 256 levels. (line 257, column 1)"},
+        BrokenFile{"SlashInQuotedValues", nested(300, "<a n=\"/>\" m = '/>'>"),
+                   "Error document nested deeper than 256 levels. (line 1, column 4865)"},
+        BrokenFile{"QuoteInText", "<Root>it's" + nested(300, "<a>") + "'</Root>",
+                   "Error document nested deeper than 256 levels. (line 1, column 776)"}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+struct ShallowFile
+{
+    const char* name;
+    std::string inside; // beside the value in key "K"
+};
+
+std::ostream& operator<<(std::ostream& out, const ShallowFile& c)
+{
+    return out << c.name;
+}
+
+class ShallowFiles : public RegistryTest, public ::testing::WithParamInterface<ShallowFile>
+{
+};
+
+// Tags that are no elements do not count as levels.
+TEST_P(ShallowFiles, LoadWhateverTheirTextHolds)
+{
+    auto registry = openWithPublic("<?xml version=\"1.0\" ?>\n<!-- <a><a> -->\n<Root><Key Name=\"K\">" +
+                                   GetParam().inside + "<Value Name=\"v\" Type=\"String\">ok</Value></Key></Root>");
+    EXPECT_EQ(registry->ReadString(kPublic, "K", "v", ""), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShallowFiles,
+    ::testing::Values(ShallowFile{"Comment", "<!--" + nested(300, "<a>") + "-->"},
+                      ShallowFile{"Cdata", "<Value Name=\"c\"><![CDATA[" + nested(300, "<a>") + "]]></Value>"},
+                      ShallowFile{"QuotedGreaterThan", "<Key Name=\"a>b\" Other='>'><Key Name=\"c\"/></Key>"},
+                      ShallowFile{"ManyEmptyElements", repeated(300, "<Key Name=\"e\"/>")},
+                      ShallowFile{"AtTheBound", "<Key Name=\"deep\">" + nested(253, "<a>") + "</Key>"}),
+    [](const ::testing::TestParamInfo<ShallowFile>& info) { return std::string(info.param.name); });
+
+// A key path is created only as deep as a saved file can be loaded again.
+TEST_F(RegistryTest, KeysNestOnlyAsDeepAsAFileThatLoads)
+{
+    auto registry = open();
+    std::string path = "K";
+    for (int i = 1; i < 253; ++i)
+        path += "\\K";
+    EXPECT_TRUE(registry->WriteStringList(kUser, path.c_str(), "list", {"x"}));
+    EXPECT_FALSE(registry->WriteString(kUser, (path + "\\K").c_str(), "v", "x"));
+    EXPECT_FALSE(registry->CreateKey(kUser, (path + "\\K").c_str()));
+
+    registry = open();
+    EXPECT_EQ(registry->ReadStringList(kUser, path.c_str(), "list"), StringList{"x"});
+}
 
 TEST_F(RegistryTest, NamesAndTagsCompareIgnoringCase)
 {
@@ -529,16 +603,25 @@ protected:
     std::string userFile = userFolder + "/prefs.xml";
     RecordingAdmin admin;
 };
+
+std::string folderEntry(const std::string& folder)
+{
+    return "/usr/bin/setfacl -m u:" + std::to_string(::getuid()) + ":rwx,g::r-x,o::r-x -- " + folder;
 }
 
-TEST_F(AuthenticateTest, OpensAnExistingFolderAndFileToTheGroupOnly)
+std::string fileEntry(const std::string& file)
+{
+    return "/usr/bin/setfacl -m u:" + std::to_string(::getuid()) + ":rw-,g::r--,o::r-- -- " + file;
+}
+}
+
+TEST_F(AuthenticateTest, GivesTheRunningUserAnEntryOnAnExistingFolderAndFile)
 {
     ::mkdir(machineFolder.c_str(), 0755);
     ::mkdir(userFolder.c_str(), 0755);
     auto registry = open();
     EXPECT_EQ(registry->Authenticate(&admin), CRegistry::kAuthorizationGranted);
-    EXPECT_EQ(admin.calls, (std::vector<std::string>{"/bin/chmod 775 " + machineFolder,
-                                                     "/bin/chmod 664 " + machineFile}));
+    EXPECT_EQ(admin.calls, (std::vector<std::string>{folderEntry(machineFolder), fileEntry(machineFile)}));
 }
 
 TEST_F(AuthenticateTest, CreatesAMissingMachineFolderAndTheUsersFolder)
@@ -548,11 +631,21 @@ TEST_F(AuthenticateTest, CreatesAMissingMachineFolderAndTheUsersFolder)
     ::unlink(userFile.c_str());
     ::rmdir(userFolder.c_str());
     EXPECT_EQ(registry->Authenticate(&admin), CRegistry::kAuthorizationGranted);
-    EXPECT_EQ(admin.calls, (std::vector<std::string>{"/bin/mkdir " + machineFolder,
-                                                     "/bin/chmod 775 " + machineFolder}));
+    EXPECT_EQ(admin.calls, (std::vector<std::string>{"/bin/mkdir " + machineFolder, folderEntry(machineFolder)}));
     EXPECT_TRUE(testfiles::exists(userFolder));
     // Now the machine-wide branch can be saved.
     EXPECT_TRUE(registry->WriteString(kPublic, "K", "v", "x"));
+}
+
+// A refusal on the folder is the answer: the file is not touched after it.
+TEST_F(AuthenticateTest, ARefusalOnTheFolderEndsTheRun)
+{
+    ::mkdir(machineFolder.c_str(), 0755);
+    ::mkdir(userFolder.c_str(), 0755);
+    auto registry = open();
+    admin.answer = CRegistry::kAuthorizationCanceled;
+    EXPECT_EQ(registry->Authenticate(&admin), CRegistry::kAuthorizationCanceled);
+    EXPECT_EQ(admin.calls, std::vector<std::string>{folderEntry(machineFolder)});
 }
 
 TEST_F(AuthenticateTest, ARefusedMkdirIsTheAnswerAndNothingMoreRuns)
