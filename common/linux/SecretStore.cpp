@@ -46,6 +46,19 @@ struct SourceDestroy
 };
 using SourcePtr = std::unique_ptr<GSource, SourceDestroy>;
 
+struct ItemListFree
+{
+    void operator()(GList* items) const noexcept { g_list_free_full(items, g_object_unref); }
+};
+using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
+
+// The value keeps its copy of the secret in memory that is wiped when freed.
+struct SecretValueUnref
+{
+    void operator()(SecretValue* value) const noexcept { secret_value_unref(value); }
+};
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
+
 // secret_password_free wipes the text before freeing it.
 struct SecretPasswordFree
 {
@@ -169,6 +182,13 @@ template <typename Start> AsyncResultPtr runWithTimeout(std::chrono::millisecond
     delete completion;
     return result;
 }
+// What is left of a call's time; the steps of one call share it.
+std::chrono::milliseconds remainingUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? left : std::chrono::milliseconds(0);
+}
 } // namespace
 
 SecretStore::SecretStore(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
@@ -176,23 +196,62 @@ SecretStore::SecretStore(std::chrono::milliseconds timeout) : m_timeout(timeout)
 SecretStore::Result SecretStore::Store(const std::string& service, const std::string& account,
                                        const std::string& password) const
 {
+    const auto deadline = std::chrono::steady_clock::now() + m_timeout;
     HashTablePtr attributes = attributesFor(service, account);
-    // The Secret Service replaces the secret of an item with the same
-    // attributes instead of adding a second one.
-    AsyncResultPtr result = runWithTimeout(
-        m_timeout,
+
+    // Our items for the pair in every collection, as the lookup sees them:
+    // an item kept in another collection than the default one (a session
+    // collection, or a default that has changed since) gets the new secret
+    // in place, so no second item shadows it or is shadowed by it.
+    AsyncResultPtr searched = runWithTimeout(
+        remainingUntil(deadline),
         [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
         {
-            secret_password_storev(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, service.c_str(),
-                                   password.c_str(), cancellable, callback, data);
+            secret_service_search(nullptr, schema(), attributes.get(),
+                                  static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
+                                  cancellable, callback, data);
         });
-    if (!result)
+    if (!searched)
+        return Result::kFailed;
+    GError* rawError = nullptr;
+    ItemListPtr items(secret_service_search_finish(nullptr, searched.get(), &rawError));
+    GErrorPtr error(rawError);
+    if (error)
         return Result::kFailed;
 
-    GError* rawError = nullptr;
-    const gboolean stored = secret_password_store_finish(result.get(), &rawError);
-    GErrorPtr error(rawError);
-    return stored && !error ? Result::kOk : Result::kFailed;
+    if (!items)
+    {
+        AsyncResultPtr result = runWithTimeout(
+            remainingUntil(deadline),
+            [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
+            {
+                secret_password_storev(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, service.c_str(),
+                                       password.c_str(), cancellable, callback, data);
+            });
+        if (!result)
+            return Result::kFailed;
+        const gboolean stored = secret_password_store_finish(result.get(), &rawError);
+        error.reset(rawError);
+        return stored && !error ? Result::kOk : Result::kFailed;
+    }
+
+    // Every one of them, should an older program have left several: whichever
+    // the lookup answers then holds this password.
+    SecretValuePtr value(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    Result answer = Result::kOk;
+    for (GList* entry = items.get(); entry != nullptr; entry = entry->next)
+    {
+        auto* item = static_cast<SecretItem*>(entry->data);
+        AsyncResultPtr result = runWithTimeout(
+            remainingUntil(deadline),
+            [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
+            { secret_item_set_secret(item, value.get(), cancellable, callback, data); });
+        if (!result || !secret_item_set_secret_finish(item, result.get(), &rawError))
+            answer = Result::kFailed;
+        error.reset(rawError);
+        rawError = nullptr;
+    }
+    return answer;
 }
 
 SecretStore::Result SecretStore::Fetch(const std::string& service, const std::string& account,

@@ -3,9 +3,10 @@
 #include <chrono>
 #include <string>
 
-// Passwords in the desktop's Secret Service (libsecret): at most one item per
-// service name and account name, both attributes of our one schema, kept in
-// the user's default collection. Texts are UTF-8.
+// Passwords in the desktop's Secret Service (libsecret): one item per service
+// name and account name, both attributes of our one schema, in whichever of
+// the user's collections it lies; a new one goes to the default collection.
+// Texts are UTF-8.
 //
 // Every call blocks the calling thread, running a private main context of
 // its own until the service answers, and gives up after the time-out: a
@@ -35,8 +36,10 @@ public:
 
     explicit SecretStore(std::chrono::milliseconds timeout = kDefaultTimeout);
 
-    // Adds the item, or replaces the secret of the one already there. The
-    // item's label is the service name.
+    // Replaces the secret of the item already there, in its collection (of
+    // each, should there be several), or adds the item to the default
+    // collection, labelled with the service name. The call's time-out holds
+    // for all of its steps together.
     Result Store(const std::string& service, const std::string& account, const std::string& password) const;
 
     // Sets password to the item's secret on kOk; otherwise leaves it as it was.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "common/CRegistry.h"
 
@@ -162,6 +163,107 @@ TEST(Keychain, ItemsOfAnotherSchemaAreIgnored)
     kpUtility::StorePassword("hotel", "liz", "ours");
     EXPECT_EQ(fetched("hotel", "liz"), "ours");
 }
+
+namespace
+{
+// An item of our schema put straight into a collection, as another run (or
+// another version) of the program may have left it.
+void storeOursIn(const char* collection, const char* server, const char* user, const char* password)
+{
+    SecretSchema ours{};
+    ours.name = SecretStore::kSchemaName;
+    ours.flags = SECRET_SCHEMA_NONE;
+    ours.attributes[0] = {SecretStore::kServiceAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+    ours.attributes[1] = {SecretStore::kAccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+    GError* error = nullptr;
+    const gboolean stored =
+        secret_password_store_sync(&ours, collection, server, password, nullptr, &error, SecretStore::kServiceAttribute,
+                                   server, SecretStore::kAccountAttribute, user, nullptr);
+    std::unique_ptr<GError, GErrorFree> owned(error);
+    ASSERT_TRUE(stored) << (owned ? owned->message : "");
+}
+
+// Points the "default" alias at another collection for as long as it lives.
+class DefaultAlias
+{
+public:
+    explicit DefaultAlias(const char* collection) : m_service(service())
+    {
+        GError* error = nullptr;
+        std::unique_ptr<SecretCollection, GObjectUnref> target(secret_collection_for_alias_sync(
+            m_service.get(), collection, SECRET_COLLECTION_NONE, nullptr, &error));
+        std::unique_ptr<GError, GErrorFree> owned(error);
+        if (target)
+            m_set = secret_service_set_alias_sync(m_service.get(), SECRET_COLLECTION_DEFAULT, target.get(), nullptr,
+                                                  nullptr);
+    }
+    ~DefaultAlias()
+    {
+        std::unique_ptr<SecretCollection, GObjectUnref> login(
+            secret_collection_for_alias_sync(m_service.get(), "login", SECRET_COLLECTION_NONE, nullptr, nullptr));
+        if (m_set && login)
+            secret_service_set_alias_sync(m_service.get(), SECRET_COLLECTION_DEFAULT, login.get(), nullptr, nullptr);
+    }
+    DefaultAlias(const DefaultAlias&) = delete;
+    DefaultAlias& operator=(const DefaultAlias&) = delete;
+
+    bool set() const { return m_set; }
+
+private:
+    std::unique_ptr<SecretService, GObjectUnref> m_service;
+    bool m_set = false;
+};
+
+struct ElsewhereCase
+{
+    const char* name;
+    std::vector<const char*> oldItemsIn; // collections holding an old item
+    const char* defaultWhileStoring;     // null: the default stays "login"
+    unsigned itemsAfter;
+};
+
+std::ostream& operator<<(std::ostream& out, const ElsewhereCase& c)
+{
+    return out << c.name;
+}
+} // namespace
+
+class KeychainElsewhere : public testing::TestWithParam<ElsewhereCase>
+{
+};
+
+// An item of ours outside the default collection is the one the lookup
+// answers: storing must change it, not add a second one beside it.
+TEST_P(KeychainElsewhere, StoringReplacesTheItemWhereItLies)
+{
+    const std::string server = std::string("mike-") + GetParam().name;
+    for (const char* collection : GetParam().oldItemsIn)
+        storeOursIn(collection, server.c_str(), "una", "stale");
+    ASSERT_EQ(fetched(server, "una"), "stale");
+    {
+        std::unique_ptr<DefaultAlias> alias;
+        if (GetParam().defaultWhileStoring != nullptr)
+        {
+            alias = std::make_unique<DefaultAlias>(GetParam().defaultWhileStoring);
+            ASSERT_TRUE(alias->set());
+        }
+        kpUtility::StorePassword(server, "una", "fresh");
+        EXPECT_EQ(fetched(server, "una"), "fresh");
+        EXPECT_EQ(itemCount(server, "una"), GetParam().itemsAfter);
+    }
+    EXPECT_EQ(fetched(server, "una"), "fresh");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collections, KeychainElsewhere,
+    testing::Values(ElsewhereCase{"SessionCollection", {SECRET_COLLECTION_SESSION}, nullptr, 1u},
+                    ElsewhereCase{"DefaultChangedSince", {SECRET_COLLECTION_DEFAULT}, SECRET_COLLECTION_SESSION, 1u},
+                    // Twins an older version left: both hold the new password.
+                    ElsewhereCase{"TwinsInTwoCollections",
+                                  {SECRET_COLLECTION_SESSION, SECRET_COLLECTION_DEFAULT},
+                                  nullptr,
+                                  2u}),
+    [](const testing::TestParamInfo<ElsewhereCase>& info) { return std::string(info.param.name); });
 
 namespace
 {
