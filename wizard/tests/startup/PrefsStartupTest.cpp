@@ -13,13 +13,40 @@
 
 #include <wx/msgdlg.h>
 
+#include <string>
 #include <vector>
 
 namespace
 {
-const char kBroken[] = "<?xml version=\"1.0\" ?>\n<Root>\n<Key Name=\"x\">\n</Root>\n";
+struct BrokenPrefs
+{
+    const char* name;
+    bool userFile;
+    std::string content;
+    const char* error;
+};
 
-class UnreadablePreferences : public ::testing::TestWithParam<bool>
+std::ostream& operator<<(std::ostream& out, const BrokenPrefs& c)
+{
+    return out << c.name;
+}
+
+std::string deeplyNested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+const char kUnclosed[] = "<?xml version=\"1.0\" ?>\n<Root>\n<Key Name=\"x\">\n</Root>\n";
+const char kUnclosedError[] = "Error reading end tag. (line 4, column 1)";
+// So deep that the XML library's parser would overflow the stack.
+const char kDeepError[] = "Error document nested deeper than 256 levels. (line 1, column 769)";
+
+class UnreadablePreferences : public ::testing::TestWithParam<BrokenPrefs>
 {
 protected:
     UnreadablePreferences()
@@ -44,18 +71,19 @@ public:
 
 TEST_P(UnreadablePreferences, StopStartUpWithOneMessageNamingTheFile)
 {
-    const bool userFile = GetParam();
+    const bool userFile = GetParam().userFile;
+    const std::string& broken = GetParam().content;
     const std::string path = userFile ? folders.userFile() : folders.machineFile();
     ::mkdir((userFile ? folders.dir().path() + "/user" : folders.dir().path() + "/machine").c_str(), 0700);
     ::mkdir((userFile ? folders.userFolder() : folders.machineFolder()).c_str(), 0755);
-    testfiles::writeFile(path, kBroken);
+    testfiles::writeFile(path, broken);
 
     StartupUnderTest app;
     EXPECT_FALSE(app.OnInit());
 
     ASSERT_EQ(alerts.size(), 1u);
     const wxString expected = kpStringLoader::FormatString("IDS_PREFS_UNREADABLE", wxString::FromUTF8(path.c_str()),
-                                                           wxString("Error reading end tag. (line 4, column 1)"));
+                                                           wxString(GetParam().error));
     EXPECT_EQ(alerts[0].text, expected);
     if (kpStringLoader::LoadString("IDS_PREFS_UNREADABLE").Contains("%s"))
     {
@@ -65,12 +93,15 @@ TEST_P(UnreadablePreferences, StopStartUpWithOneMessageNamingTheFile)
     EXPECT_EQ(alerts[0].level, SystemAlert::Stop);
     EXPECT_TRUE(alerts[0].alternateButton.empty());
 
-    EXPECT_EQ(testfiles::readFile(path), kBroken);
+    EXPECT_EQ(testfiles::readFile(path), broken);
     EXPECT_EQ(app.m_facade, nullptr);
     EXPECT_EQ(Facade::getInstance(ApplicationFacade::key), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadablePreferences, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "User" : "Machine");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadablePreferences,
+    ::testing::Values(BrokenPrefs{"Machine", false, kUnclosed, kUnclosedError},
+                      BrokenPrefs{"User", true, kUnclosed, kUnclosedError},
+                      BrokenPrefs{"MachineDeeplyNested", false, deeplyNested(50000), kDeepError},
+                      BrokenPrefs{"UserDeeplyNested", true, deeplyNested(50000), kDeepError}),
+    [](const ::testing::TestParamInfo<BrokenPrefs>& info) { return std::string(info.param.name); });
