@@ -33,12 +33,14 @@ std::ostream& operator<<(std::ostream& out, const BrokenPrefs& c)
 
 std::string deeplyNested(int depth)
 {
-    std::string text;
+    std::string opening;
+    std::string closing;
     for (int i = 0; i < depth; ++i)
-        text += "<a>";
-    for (int i = 0; i < depth; ++i)
-        text += "</a>";
-    return text;
+    {
+        opening += "<a>";
+        closing += "</a>";
+    }
+    return opening + closing;
 }
 
 const char kUnclosed[] = "<?xml version=\"1.0\" ?>\n<Root>\n<Key Name=\"x\">\n</Root>\n";
