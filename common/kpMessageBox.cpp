@@ -1,6 +1,6 @@
 #include "common/kpMessageBox.h"
 
-#include "common/kpMessageDialogLinux.h"
+#include "common/linux/kpMessageDialogLinux.h"
 
 namespace
 {

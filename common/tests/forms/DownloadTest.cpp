@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 using namespace forms;
 
@@ -171,6 +173,40 @@ TEST_F(DownloadTest, TwoMultipartDownloadsLeaveOneFileTheSecondReply)
     http.downloadFile(form("/d"), target, "", nullptr, nullptr);
     EXPECT_EQ(testfiles::readFile(target), "second reply");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"target"});
+}
+
+// The reply gets its mode while it still has its temporary name, so the
+// target never shows the temporary file's 0600: a watcher of the folder sees
+// the mode change before the move and none on the target.
+TEST_F(DownloadTest, MultipartDownloadHasItsModeBeforeItTakesTheTargetsName)
+{
+    const std::string target = dir.file("target");
+    testfiles::writeFile(target, "old content");
+    peer.setScript(R"({"answers": [{"body": "new content"}]})");
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(::inotify_add_watch(watcher, dir.path().c_str(), IN_ATTRIB | IN_MOVED_TO), 0);
+
+    http.downloadFile(form("/d"), target, "", nullptr, nullptr);
+
+    std::vector<std::string> events;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length = 0;
+    while ((length = ::read(watcher, buffer, sizeof buffer)) > 0)
+    {
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len > 0 ? event->name : "";
+            events.push_back(((event->mask & IN_ATTRIB) != 0 ? "mode " : "move ") +
+                             (name == "target" ? name : std::string("other")));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watcher);
+    // The old file moves aside, the reply gets its mode, then takes the name.
+    EXPECT_EQ(events, (std::vector<std::string>{"move other", "mode other", "move target"}));
+    EXPECT_EQ(modeOf(target), 0664u);
 }
 
 TEST_F(DownloadTest, MultipartDownloadFollowsHTTPSRedirects)

@@ -1,5 +1,6 @@
 #include "Recorders.h"
 
+#include "common/framework/MVC/notification/CommandObserver.h"
 #include "common/framework/MVC/notification/Notification.h"
 #include "common/framework/MVC/notification/Observer.h"
 
@@ -202,6 +203,34 @@ TEST_F(FacadeTest, RemovedParticipantsReceiveNothingMore)
 
     EXPECT_THAT(journal.entries, ElementsAre("delete M", "delete C", "delete P"));
     EXPECT_TRUE(facade->observerMap.empty());
+}
+
+// Observers made by hand for a participant go with it, wherever they stand;
+// an observer of a participant that stays keeps delivering.
+TEST_F(FacadeTest, RemovingAParticipantTakesOutEveryObserverOfIt)
+{
+    auto* mediator = new RecordingMediator(journal, "M", {"a"});
+    auto* command = new RecordingCommand(journal, "C");
+    auto* other = new RecordingMediator(journal, "N", {});
+    facade->registerMediator(mediator);
+    facade->registerMediator(other);
+    facade->registerCommand("a", command);
+    facade->registerObserver("b", new Observer(mediator));
+    facade->registerObserver("b", new CommandObserver(command));
+    facade->registerObserver("a", new Observer(other));
+    facade->registerObserver("b", new Observer(other));
+    facade->registerObserver("b", new CountingObserver(deliveries, deletions));
+
+    facade->removeMediator("M");
+    facade->removeCommand("a");
+    journal.entries.clear();
+    facade->sendNotification("a", nullptr, nullptr);
+    facade->sendNotification("b", nullptr, nullptr);
+
+    EXPECT_THAT(journal.entries, ElementsAre("N got a", "N got b"));
+    EXPECT_EQ(deliveries, 1);
+    EXPECT_EQ(deletions, 0);
+    EXPECT_EQ(facade->observerMap.size(), 3u);
 }
 
 TEST(Notification, CloneCopiesNameAndPointersOnly)

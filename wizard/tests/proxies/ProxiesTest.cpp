@@ -1,7 +1,11 @@
 #include "wizard/framework/mvc/DTO/NestrelDTO.h"
+#include "wizard/framework/mvc/facade/ApplicationFacade.h"
 #include "wizard/framework/mvc/proxy/DiscoveryProxy.h"
 
+#include "common/CRegistry.h"
 #include "common/kpPreferences.h"
+
+#include "common/tests/registry/PreferenceFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +24,18 @@ NestrelDTO fromHost(const std::string& host)
     return NestrelDTO(record);
 }
 
-// The search of the real proxy; its preferences are a set of the test's own.
-class TestDiscoveryProxy : public DiscoveryProxy
+// Reads the search settings that the proxy gave its locate step.
+class StepSettings : public CLocateDeviceStep
 {
 public:
-    void search()
-    {
-        m_locateStep.SetMaxSeconds(5);
-        m_locateStep.SetThreadPriority(0);
-        m_locateStep.Locate(true, false, nullptr);
-        m_preferences = &preferences;
-    }
-    kpPreferences preferences;
+    static int seconds(const CLocateDeviceStep& step) { return step.*(&StepSettings::m_maxSeconds); }
+    static unsigned int priority(const CLocateDeviceStep& step) { return step.*(&StepSettings::m_priority); }
+};
+
+class DiscoveryProxyUnderTest : public DiscoveryProxy
+{
+public:
+    using DiscoveryProxy::m_locateStep;
 };
 }
 
@@ -51,10 +55,15 @@ TEST(NestrelDTO, NameKeepsTheFirst255Characters)
     EXPECT_EQ(copy.GetNestrelName(), std::string(255, 'n'));
 }
 
-// Two configured servers heard at 127.0.0.20 and 127.0.0.3, one installed
-// but not configured: the configured ones are offered, in address order.
-TEST(DiscoveryProxy, OffersConfiguredServersInAddressOrderAndThePreferredName)
+// Registration itself searches, waiting, for 5 seconds at the lowest
+// listener priority, and reads the preferences: two configured servers heard
+// at 127.0.0.20 and 127.0.0.3 and one installed but not configured give the
+// configured ones in address order, and the stored "subdomain" the preferred.
+TEST(DiscoveryProxy, RegistrationSearchesAndReadsThePreferences)
 {
+    testfiles::PreferenceFolders folders;
+    ASSERT_TRUE(CRegistry::GetInstance()->WriteString(CRegistry::kPublicBranch, CRegistry::sKeyName,
+                                                      kpPreferences::SubDomainKey, "office.example.com"));
     const pid_t announcer = ::fork();
     ASSERT_GE(announcer, 0);
     if (announcer == 0)
@@ -64,20 +73,21 @@ TEST(DiscoveryProxy, OffersConfiguredServersInAddressOrderAndThePreferredName)
                  "127.0.0.9=fresh.home:8", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    TestDiscoveryProxy proxy;
-    proxy.search();
+    auto* proxy = new DiscoveryProxyUnderTest;
+    ApplicationFacade facade;
+    facade.registerProxy(proxy);
     ::kill(announcer, SIGTERM);
     ::waitpid(announcer, nullptr, 0);
 
+    EXPECT_EQ(StepSettings::seconds(proxy->m_locateStep), 5);
+    EXPECT_EQ(StepSettings::priority(proxy->m_locateStep), 0u);
     std::list<NestrelDTO> list;
-    proxy.GetNestrelList(list);
+    proxy->GetNestrelList(list);
     std::list<std::string> names;
     for (const NestrelDTO& dto : list)
         names.push_back(dto.GetNestrelName());
     EXPECT_EQ(names, (std::list<std::string>{"nas3", "nas20"}));
-
-    proxy.preferences.SetStringValue("subdomain", "office.example.com");
     NestrelDTO prefered;
-    proxy.GetPreferedNestrel(prefered);
+    proxy->GetPreferedNestrel(prefered);
     EXPECT_EQ(prefered.GetNestrelName(), "office");
 }

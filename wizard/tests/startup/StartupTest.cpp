@@ -5,6 +5,7 @@
 #include "common/kpPNGBundledFileHandler.h"
 #include "common/linux/SystemAlert.h"
 #include "common/linux/SystemVersion.h"
+#include "wizard/framework/mvc/command/StartupCommand.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
 #include "wizard/framework/mvc/mediator/WizardMediator.h"
 #include "wizard/framework/mvc/proxy/DiscoveryProxy.h"
@@ -20,6 +21,8 @@
 #include <wx/toplevel.h>
 #include <wx/wizard.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -43,6 +46,37 @@ protected:
     // Start-up loads the preference files from these, never the real ones.
     testfiles::PreferenceFolders folders;
     std::vector<SystemAlert> alerts;
+};
+
+// The wizard runs modally inside "startup": closes it once it is shown, after
+// calling shown.
+void closeWizardWhenShown(std::function<void()> shown = nullptr)
+{
+    wxTheApp->CallAfter([shown] {
+        if (shown)
+            shown();
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* wizard = dynamic_cast<wxWizard*>(window))
+                wizard->EndModal(wxID_CANCEL);
+    });
+}
+
+// The real user-interface facade, noting each participant as it is registered.
+class RegistrationOrderFacade : public ApplicationFacade
+{
+public:
+    void registerProxy(IProxy* proxy) override
+    {
+        order.push_back(proxy->getName());
+        ApplicationFacade::registerProxy(proxy);
+    }
+    void registerMediator(IMediator* mediator) override
+    {
+        order.push_back(mediator->getName());
+        ApplicationFacade::registerMediator(mediator);
+    }
+
+    std::vector<std::string> order;
 };
 
 // Gives the test the application's start-up road without the toolkit entry.
@@ -85,17 +119,11 @@ TEST_F(StartupTest, TheLinuxLayerPasses)
     // As Initialize, which this test does not run, registers them.
     wxBitmap::AddHandler(new kpBMPBundledFileHandler);
     wxBitmap::AddHandler(new kpPNGBundledFileHandler);
-    // The wizard runs modally inside "startup": close it once it is shown.
-    wxTheApp->CallAfter([] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* wizard = dynamic_cast<wxWizard*>(window))
-                wizard->EndModal(wxID_CANCEL);
-    });
+    closeWizardWhenShown();
     EXPECT_TRUE(app.OnInit());
     EXPECT_TRUE(alerts.empty());
     ASSERT_NE(app.m_facade, nullptr);
     EXPECT_EQ(Facade::getInstance(ApplicationFacade::key), app.m_facade);
-    // The search ran before the worker started, and the wizard came last.
     EXPECT_NE(app.m_facade->retrieveProxy(DiscoveryProxy::name), nullptr);
     EXPECT_NE(app.m_facade->retrieveProxy(NestrelProxy::name), nullptr);
     EXPECT_NE(app.m_facade->retrieveProxy(UserProxy::name), nullptr);
@@ -103,4 +131,20 @@ TEST_F(StartupTest, TheLinuxLayerPasses)
     // The program keeps its facade to the end; the test frees it.
     delete app.m_facade;
     EXPECT_EQ(Facade::getInstance(ApplicationFacade::key), nullptr);
+}
+
+// The search ends (inside the discovery proxy's registration) before the
+// worker thread starts, and the wizard is shown only after all four.
+TEST_F(StartupTest, StartupRegistersTheSearchTheWorkerTheUsersThenTheWizard)
+{
+    wxBitmap::AddHandler(new kpBMPBundledFileHandler);
+    wxBitmap::AddHandler(new kpPNGBundledFileHandler);
+    RegistrationOrderFacade facade;
+    facade.Initialize();
+    closeWizardWhenShown([&facade] { facade.order.push_back("wizard shown"); });
+
+    facade.sendNotification(StartupCommand::name, nullptr, nullptr);
+
+    EXPECT_EQ(facade.order, (std::vector<std::string>{DiscoveryProxy::name, NestrelProxy::name, UserProxy::name,
+                                                      WizardMediator::Name, "wizard shown"}));
 }

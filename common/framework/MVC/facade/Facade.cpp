@@ -21,20 +21,19 @@ std::mutex& Facade::registryMutex()
 
 namespace
 {
-// Gives the protected target of an observer to the facade that made it.
-class MediatorObserver : public Observer
+// Observers compare by target: one registered by hand through
+// registerObserver goes with its participant just as the facade's own do.
+IMediator* targetOf(const IObserver* observer, IMediator*)
 {
-public:
-    using Observer::Observer;
-    IMediator* target() const { return mediator; }
-};
+    const auto* typed = dynamic_cast<const Observer*>(observer);
+    return typed != nullptr ? typed->getMediator() : nullptr;
+}
 
-class CommandTargetObserver : public CommandObserver
+ICommand* targetOf(const IObserver* observer, ICommand*)
 {
-public:
-    using CommandObserver::CommandObserver;
-    ICommand* target() const { return command; }
-};
+    const auto* typed = dynamic_cast<const CommandObserver*>(observer);
+    return typed != nullptr ? typed->getCommand() : nullptr;
+}
 }
 
 Facade::Facade(const std::string& strKey) : m_strKey(strKey)
@@ -82,7 +81,7 @@ void Facade::notifyObservers(INotification* notification)
 void Facade::registerCommand(const std::string& notificationName, ICommand* command)
 {
     if (commandMap.find(notificationName) == commandMap.end())
-        registerObserver(notificationName, new CommandTargetObserver(command));
+        registerObserver(notificationName, new CommandObserver(command));
     command->initialize(getKey());
     commandMap[notificationName] = command;
 }
@@ -98,7 +97,7 @@ void Facade::registerMediator(IMediator* mediator)
     const StringVector interests = mediator->listNotificationInterests();
     if (interests.empty())
         return;
-    IObserver* observer = new MediatorObserver(mediator);
+    IObserver* observer = new Observer(mediator);
     for (const std::string& interest : interests)
         registerObserver(interest, observer);
 }
@@ -109,14 +108,13 @@ void Facade::registerProxy(IProxy* proxy)
     proxy->onRegister();
 }
 
-template <class ObserverType, class Target>
+template <class Target>
 void Facade::removeObserversOf(Target* target)
 {
     std::set<IObserver*> doomed;
     for (auto it = observerMap.begin(); it != observerMap.end();)
     {
-        auto* observer = dynamic_cast<ObserverType*>(it->second);
-        if (observer != nullptr && observer->target() == target)
+        if (targetOf(it->second, target) == target)
         {
             doomed.insert(it->second);
             it = observerMap.erase(it);
@@ -137,7 +135,7 @@ void Facade::removeCommand(const std::string& name)
         return;
     ICommand* command = found->second;
     commandMap.erase(found);
-    removeObserversOf<CommandTargetObserver>(command);
+    removeObserversOf(command);
     delete command;
 }
 
@@ -148,7 +146,7 @@ void Facade::removeMediator(const std::string& name)
         return;
     IMediator* mediator = found->second;
     mediatorMap.erase(found);
-    removeObserversOf<MediatorObserver>(mediator);
+    removeObserversOf(mediator);
     delete mediator;
 }
 

@@ -51,8 +51,8 @@ protected:
     static std::map<std::string, IFacade*> g_mapFacades;
 
 private:
-    // Takes out and deletes the observers that deliver to target.
-    template <class ObserverType, class Target>
+    // Takes out and deletes every observer that delivers to target.
+    template <class Target>
     void removeObserversOf(Target* target);
 
     static std::mutex& registryMutex();

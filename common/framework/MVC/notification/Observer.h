@@ -10,6 +10,8 @@ class Observer : public IObserver
 public:
     explicit Observer(IMediator* mediator);
     void notifyObserver(INotification* notification) override;
+    // The mediator it delivers to, so its facade can take it out with it.
+    IMediator* getMediator() const { return mediator; }
 
 protected:
     IMediator* mediator;

@@ -1,4 +1,4 @@
-#include "common/kpMessageDialogLinux.h"
+#include "common/linux/kpMessageDialogLinux.h"
 
 #include "common/kpStringLoader.h"
 #include "common/linux/SystemAlert.h"
