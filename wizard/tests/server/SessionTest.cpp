@@ -502,31 +502,18 @@ std::string shownFor(const Result& result)
     return shown.empty() ? std::string() : shown.front().utf8_string();
 }
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes)
-    {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xf];
-    }
-    return text;
-}
-
 // A fault that answers the step with these bytes.
 std::string answerOf(const std::string& step, const std::string& body)
 {
-    return R"({")" + step + R"(": {"kind": "body", "body_hex": ")" + hex(body) + R"("}})";
+    return R"({")" + step + R"(": {"kind": "body", "body_hex": ")" + testpeer::hex(body) + R"("}})";
 }
 
-std::string nested(int depth)
+// Elements opened one inside the other, beyond the library's depth limit.
+std::string tooDeep()
 {
     std::string text;
-    for (int i = 0; i < depth; ++i)
+    for (int depth = 0; depth < 300; ++depth)
         text += "<a>";
-    for (int i = 0; i < depth; ++i)
-        text += "</a>";
     return text;
 }
 
@@ -607,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Answers that cannot be read say so, never another failure's text.
         MessageRow{"central cut short", R"({"central": {"kind": "malformed"}})", "admin", false,
                    "answer unreadable [77]", ""},
-        MessageRow{"central nested too deep", answerOf("central", nested(300)), "admin", false,
+        MessageRow{"central nested too deep", answerOf("central", tooDeep()), "admin", false,
                    "answer unreadable [1]", ""},
         MessageRow{"central Latin-1 byte in the code", answerOf("central", centralAnswer(kLatin1Code)), "admin",
                    false, "answer unreadable [9]", kLatin1Code},
