@@ -424,7 +424,7 @@ protected:
     // Sends the result and expects exactly one message, the wizard ready again.
     void expectShown(const char* result, const QuenlorException* error, const char* url, const wxString& message)
     {
-        ASSERT_TRUE(env.nestrel->BackgroundTaskRunning());
+        EXPECT_TRUE(env.nestrel->BackgroundTaskRunning());
         wxWizardPage* page = wizard->GetCurrentPage();
         send(result, error, url);
         ASSERT_EQ(alerts.size(), 1u);
