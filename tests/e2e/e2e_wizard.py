@@ -242,7 +242,7 @@ def bad_peers(session, out, accounts):
     wizard.type(ADMIN_PASSWORD)
     wizard.screenshot("login")
     wizard.click(wd.NEXT)
-    expect_message(wizard, "IDS_COM_ERROR", "central-unreachable", "")
+    expect_message(wizard, "IDS_ERR_CS_NOT_REACHED", "central-unreachable", domain)
 
     untrusted = wd.Simulator(os.path.join(session.tmp, "untrusted-sim"), accounts, central_port=port,
                              wrapper=[os.path.join(wd.SUPPORT, "with-testca")])

@@ -65,6 +65,7 @@ FAULT: {"kind": K, ...}:
                (default true) the connection drops: a partial transfer; without
                it the real answer follows
   stale        (setting) the state is not changed and the old one is answered
+  body         200 with "body" (text) or "body_hex" (bytes) in place of the answer
 Every answer closes its connection, so each request has its own handshake.
 """
 
@@ -263,6 +264,12 @@ def answer(step, reply, fault):
     elif kind == "malformed":
         # Cut short before any secret value is reached.
         spec["body"] = '<response code="0"><session nestrel='
+    elif kind == "body":
+        spec.pop("body")
+        if "body_hex" in fault:
+            spec["body_hex"] = fault["body_hex"]
+        else:
+            spec["body"] = fault.get("body", "")
     elif kind == "no-session":
         spec["body"] = '<response code="0"><other/></response>'
     elif kind == "deep-session":

@@ -29,10 +29,12 @@ public:
 
     // Parses the whole text, releasing any document held before. Throws
     // QuenlorException: for an empty text MalformedXML (bIsQuenlorRoot) or
-    // ResponseParseFailure; XMLParserError with the library's code and
-    // message for a text that cannot be parsed (logged with its secrets
-    // masked); XMLSchemaError when bIsQuenlorRoot and a loaded schema finds
-    // the document invalid. Otherwise only std::bad_alloc.
+    // ResponseParseFailure; XMLParserError with the library's code for a
+    // text that cannot be parsed (logged with its secrets masked);
+    // XMLSchemaError when bIsQuenlorRoot and a loaded schema finds the
+    // document invalid. Otherwise only std::bad_alloc. The exception's text
+    // and the log give the error's number, line and column, never the
+    // library's message, which may quote the text (XmlGetLastError).
     void startParsing(const std::string& XmlString, bool bIsQuenlorRoot) const;
 
     // New cursors, owned by the caller: on the root element, and on the
@@ -44,8 +46,8 @@ public:
     // the context's current node: the root element after startParsing, and
     // wherever gotoNode moved it since. An expression that cannot be
     // evaluated (a syntax error, or no document) is logged ("Cannot evaluate
-    // XPath:", the library's message, a line feed and the expression) and
-    // thrown as QuenlorException(XMLParserError, code, message). Cursors
+    // XPath:", the error's description, a line feed and the expression) and
+    // thrown as QuenlorException(XMLParserError, code, description). Cursors
     // handed out live no longer than the document; namespace nodes, which
     // the library copies into each result, are never selected.
 

@@ -1,15 +1,20 @@
 #include "common/framework/xml/XmlParser.h"
 
 #include "common/QuenlorException.h"
+#include "common/framework/HTTP/HTTPInterface.h"
 #include "common/framework/logger/Logger.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <libxml/xmlerror.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,11 +78,12 @@ TEST_F(ParseLog, LoggingIsOn)
     ASSERT_GE(Logger::LoggingLevel, 1);
 }
 
-TEST_F(ParseLog, OpeningTagOnlyWritesHeadingMessageAndText)
+TEST_F(ParseLog, OpeningTagOnlyWritesHeadingDescriptionAndText)
 {
     const QuenlorException e = failure("<a>");
     EXPECT_EQ(e.GetError(), QuenlorException::XMLParserError);
-    EXPECT_EQ(std::string(e.what()), "Premature end of data in tag a line 1\n");
+    EXPECT_EQ(e.GetNativeError(), XML_ERR_TAG_NOT_FINISHED);
+    EXPECT_EQ(std::string(e.what()), "XML error 77 at line 1, column 4\n");
     expectRecords({"Cannot parse this XML string:", e.what(), "<a>"});
 }
 
@@ -106,6 +112,74 @@ TEST_F(ParseLog, SecretsOfTheAnswerNeverReachTheLog)
     EXPECT_EQ(log.find("AuthCode-7f3a"), std::string::npos) << log;
     EXPECT_EQ(log.find("Pw-Secret-99"), std::string::npos) << log;
 }
+
+namespace
+{
+// A text the library refuses because of what a secret value holds; the
+// library's own message would quote it.
+struct LeakingText
+{
+    const char* name;
+    std::string text;
+    std::string secret;
+    int code;
+    const char* place; // " at line L, column C"
+};
+
+void PrintTo(const LeakingText& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class SecretInTheLibrarysMessage : public ParseLog, public ::testing::WithParamInterface<LeakingText>
+{
+};
+
+// Every piece of four bytes of the secret, as text and as the library
+// writes bytes it cannot decode ("0xE4 0x53 0x45 0x43").
+std::vector<std::string> fragments(const std::string& secret)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at + 4 <= secret.size(); ++at)
+        pieces.push_back(secret.substr(at, 4));
+    for (unsigned char byte : secret)
+    {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", byte);
+        pieces.push_back(hex);
+    }
+    return pieces;
+}
+}
+
+TEST_P(SecretInTheLibrarysMessage, NeitherTheLogNorTheExceptionQuotesIt)
+{
+    const LeakingText& row = GetParam();
+    const QuenlorException e = failure(row.text);
+    EXPECT_EQ(e.GetError(), QuenlorException::XMLParserError);
+    EXPECT_EQ(e.GetNativeError(), row.code);
+    const std::string description = "XML error " + std::to_string(row.code) + row.place + "\n";
+    EXPECT_EQ(std::string(e.what()), description);
+
+    const std::string log = written();
+    expectRecords({"Cannot parse this XML string:", description,
+                   HTTPInterface::MaskSecrets(row.text, {"password", "auth"})});
+    for (const std::string& piece : fragments(row.secret))
+    {
+        EXPECT_EQ(log.find(piece), std::string::npos) << piece << " in\n" << log;
+        EXPECT_EQ(std::string(e.what()).find(piece), std::string::npos) << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SecretInTheLibrarysMessage,
+    ::testing::Values(LeakingText{"Latin1ByteInAnAuthorisationCode",
+                                  "<response code=\"0\"><session auth=\"Q7k\xE4SECRETz9\" url=\"https://a/\"/></response>",
+                                  "Q7k\xE4SECRETz9", XML_ERR_INVALID_CHAR, " at line 1, column 38"},
+                      LeakingText{"UndeclaredEntityInsideAPassword",
+                                  "<user name=\"bob\" password=\"pw&Hidden5ecret;x\"/>", "Hidden5ecret",
+                                  XML_ERR_UNDECLARED_ENTITY, " at line 1, column 44"}),
+    [](const ::testing::TestParamInfo<LeakingText>& info) { return std::string(info.param.name); });
 
 TEST_F(ParseLog, SuccessLogsNothing)
 {

@@ -320,20 +320,25 @@ TEST(XmlGetLastError, AnswersNothingWhenTheLibraryHoldsNoError)
     xmlResetLastError();
     XmlGetLastError error;
     EXPECT_EQ(error.getError(), 0);
+    EXPECT_EQ(error.getLine(), 0);
+    EXPECT_EQ(error.getColumn(), 0);
     ASSERT_NE(error.getDescription(), nullptr);
     EXPECT_STREQ(error.getDescription(), "");
 }
 
-TEST(XmlGetLastError, ViewsTheThreadsErrorAndClearsItAtTheEnd)
+TEST(XmlGetLastError, ViewsTheThreadsErrorByNumberAndPlaceAndClearsItAtTheEnd)
 {
-    xmlDoc* doc = xmlReadMemory("<a", 2, nullptr, nullptr, XML_PARSE_NOERROR | XML_PARSE_NONET);
+    const std::string text = "<a>\n  <b>&undeclared;</b></a>";
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                XML_PARSE_NOERROR | XML_PARSE_NONET);
     ASSERT_EQ(doc, nullptr);
     {
         XmlGetLastError error;
-        EXPECT_NE(error.getError(), 0);
-        const std::string description = error.getDescription();
-        ASSERT_FALSE(description.empty());
-        EXPECT_EQ(description.back(), '\n');
+        EXPECT_EQ(error.getError(), XML_ERR_UNDECLARED_ENTITY);
+        EXPECT_EQ(error.getLine(), 2);
+        EXPECT_EQ(error.getColumn(), 18);
+        // The library's own message names the entity.
+        EXPECT_STREQ(error.getDescription(), "XML error 26 at line 2, column 18\n");
     }
     EXPECT_EQ(xmlGetLastError(), nullptr);
 }

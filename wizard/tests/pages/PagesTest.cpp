@@ -2,6 +2,7 @@
 #include "wizard/FinishPage.h"
 #include "wizard/LoginPage.h"
 #include "wizard/WelcomePage.h"
+#include "wizard/XMLParser.h"
 #include "wizard/framework/mvc/DTO/StashwellDTO.h"
 #include "wizard/framework/mvc/DTO/UserCredentialsDTO.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -399,12 +401,43 @@ struct FailureCase
 {
     const char* result;
     bool hasError;
+    QuenlorException::ErrorType type;
     int nativeCode;
     const char* url;
     const char* message;
 };
 
-class FailureMessageTest : public WizardTest, public ::testing::WithParamInterface<FailureCase>
+class FailureFixture : public WizardTest
+{
+protected:
+    // The request whose failure is the result's, outstanding on its page.
+    void startRequestFor(const std::string& result)
+    {
+        if (result == "AuthenticationFailure")
+            return requestLogin();
+        toConfigurationPage();
+        type("backupPasswordTextCtrl", "backup1");
+        type("confirmPasswordTextCtrl", "backup1");
+        press(wxID_FORWARD);
+    }
+
+    // Sends the result and expects exactly one message, the wizard ready again.
+    void expectShown(const char* result, const QuenlorException* error, const char* url, const wxString& message)
+    {
+        EXPECT_TRUE(env.nestrel->BackgroundTaskRunning());
+        wxWizardPage* page = wizard->GetCurrentPage();
+        send(result, error, url);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].text, message);
+        EXPECT_EQ(alerts[0].title, wxMessageBoxCaptionStr);
+        EXPECT_EQ(wizard->GetCurrentPage(), page);
+        EXPECT_FALSE(env.nestrel->BackgroundTaskRunning());
+        EXPECT_TRUE(wizard->IsEnabled());
+        EXPECT_FALSE(wxIsBusy());
+    }
+};
+
+class FailureMessageTest : public FailureFixture, public ::testing::WithParamInterface<FailureCase>
 {
 };
 }
@@ -412,43 +445,99 @@ class FailureMessageTest : public WizardTest, public ::testing::WithParamInterfa
 TEST_P(FailureMessageTest, ShowsItsMessageAndLeavesTheWizardReady)
 {
     const FailureCase& c = GetParam();
-    const bool login = std::string(c.result) == "AuthenticationFailure";
-    if (login)
-        requestLogin();
-    else
-    {
-        toConfigurationPage();
-        type("backupPasswordTextCtrl", "backup1");
-        type("confirmPasswordTextCtrl", "backup1");
-        press(wxID_FORWARD);
-    }
-    ASSERT_TRUE(env.nestrel->BackgroundTaskRunning());
-    wxWizardPage* page = wizard->GetCurrentPage();
-
-    const auto* error = c.hasError ? new QuenlorException(QuenlorException::HTTPError, c.nativeCode, "failed") : nullptr;
-    send(c.result, error, c.url);
-
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].text, c.message);
-    EXPECT_EQ(alerts[0].title, wxMessageBoxCaptionStr);
-    EXPECT_EQ(wizard->GetCurrentPage(), page);
-    EXPECT_FALSE(env.nestrel->BackgroundTaskRunning());
-    EXPECT_TRUE(wizard->IsEnabled());
-    EXPECT_FALSE(wxIsBusy());
+    startRequestFor(c.result);
+    const auto* error =
+        c.hasError ? (c.type < QuenlorException::InternalErrorStart ? new QuenlorException(c.type, c.nativeCode, "failed")
+                                                                     : new QuenlorException(c.type, ""))
+                   : nullptr;
+    expectShown(c.result, error, c.url, c.message);
 }
+
+using Q = QuenlorException;
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureMessageTest,
-    ::testing::Values(FailureCase{"AuthenticationFailure", false, 0, nullptr, "IDS_UNEXPECTED_ERROR_OCCURED"},
-                      FailureCase{"AuthenticationFailure", true, 3, "", "cannot parse at [settings.example]"},
-                      FailureCase{"AuthenticationFailure", true, 4, "https://nas3.example/", "not reached [https://nas3.example/]"},
-                      FailureCase{"AuthenticationFailure", true, 5, "", "invalid parameter at [settings.example]"},
-                      FailureCase{"AuthenticationFailure", true, 7, "https://b/", "communication error [https://b/]"},
-                      FailureCase{"AuthenticationFailure", true, 401, "", "901"},
-                      FailureCase{"AuthenticationFailure", true, 0, "", "500"},
-                      FailureCase{"StashwellFailure", false, 0, nullptr, "IDS_UNEXPECTED_ERROR_OCCURED"},
-                      FailureCase{"StashwellFailure", true, 3, nullptr, "503"},
-                      FailureCase{"StashwellFailure", true, 7, nullptr, "507"}));
+    ::testing::Values(
+        FailureCase{"AuthenticationFailure", false, Q::HTTPError, 0, nullptr, "IDS_UNEXPECTED_ERROR_OCCURED"},
+        FailureCase{"AuthenticationFailure", true, Q::ResponseExceptionError, 3, "", "cannot parse at [settings.example]"},
+        FailureCase{"AuthenticationFailure", true, Q::CurlError, 4, "https://nas3.example/", "not reached [https://nas3.example/]"},
+        FailureCase{"AuthenticationFailure", true, Q::CurlError, 5, "", "invalid parameter at [settings.example]"},
+        FailureCase{"AuthenticationFailure", true, Q::CurlError, 7, "https://b/", "communication error [https://b/]"},
+        // No server's address known yet: the login service itself was not
+        // reached, at the domain settings.ini gives (here its default).
+        FailureCase{"AuthenticationFailure", true, Q::CurlError, 7, "", "service not reached [nestrel.com]"},
+        FailureCase{"AuthenticationFailure", true, Q::CurlError, 4, "", "service not reached [nestrel.com]"},
+        FailureCase{"AuthenticationFailure", true, Q::HTTPError, 401, "", "901"},
+        FailureCase{"AuthenticationFailure", true, Q::CantGetRoot, 0, "", "500"},
+        // An answer the XML library could not read says so, whatever other
+        // failure shares its number.
+        FailureCase{"AuthenticationFailure", true, Q::XMLParserError, 1, "", "answer unreadable [1]"},
+        FailureCase{"AuthenticationFailure", true, Q::XMLParserError, 3, "", "answer unreadable [3]"},
+        FailureCase{"AuthenticationFailure", true, Q::XMLParserError, 7, "", "answer unreadable [7]"},
+        FailureCase{"AuthenticationFailure", true, Q::XMLParserError, 77, "https://b/", "answer unreadable [77]"},
+        FailureCase{"AuthenticationFailure", true, Q::XMLSchemaError, 1, "", "answer unreadable [1]"},
+        FailureCase{"AuthenticationFailure", true, Q::CurlError, 77, "https://b/", "577"},
+        FailureCase{"AuthenticationFailure", true, Q::ResponseExceptionError, 76, "https://b/", "576"},
+        FailureCase{"StashwellFailure", false, Q::HTTPError, 0, nullptr, "IDS_UNEXPECTED_ERROR_OCCURED"},
+        FailureCase{"StashwellFailure", true, Q::HTTPError, 3, nullptr, "503"},
+        FailureCase{"StashwellFailure", true, Q::CurlError, 7, nullptr, "507"},
+        FailureCase{"StashwellFailure", true, Q::XMLParserError, 76, nullptr, "server answer unreadable [76]"},
+        FailureCase{"StashwellFailure", true, Q::XMLParserError, 7, nullptr, "server answer unreadable [7]"},
+        FailureCase{"StashwellFailure", true, Q::CurlError, 76, nullptr, "576"}));
+
+namespace
+{
+// A peer's error code as its answer gives it, and the key shown for it.
+struct PeerCodeCase
+{
+    const char* code;
+    const char* key;
+};
+
+class PeerCodeMessageTest : public FailureFixture,
+                            public ::testing::WithParamInterface<std::tuple<const char*, PeerCodeCase>>
+{
+protected:
+    // The error of an answer carrying the code, as the reply parser raises it.
+    static const QuenlorException* errorOf(const std::string& code)
+    {
+        try
+        {
+            XMLParser parser;
+            bool enabled = false;
+            parser.parseFetchStashwellURL("<response code=\"" + code + "\" description=\"d\"/>", enabled);
+        }
+        catch (const QuenlorException& e)
+        {
+            return e.clone();
+        }
+        ADD_FAILURE() << "no error for the code " << code;
+        return nullptr;
+    }
+};
+}
+
+// The key is the code plus 500, worked out without overflow, for both
+// requests; the reply parser clamps codes beyond int.
+TEST_P(PeerCodeMessageTest, ShowsTheKeyOfTheCodePlus500)
+{
+    const char* result = std::get<0>(GetParam());
+    const PeerCodeCase& row = std::get<1>(GetParam());
+    startRequestFor(result);
+    expectShown(result, errorOf(row.code), "https://b/", row.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PeerCodeMessageTest,
+    ::testing::Combine(::testing::Values("AuthenticationFailure", "StashwellFailure"),
+                       ::testing::Values(PeerCodeCase{" 0", "500"}, PeerCodeCase{"1001", "1501"},
+                                         PeerCodeCase{"2003", "2503"}, PeerCodeCase{"-3", "497"},
+                                         PeerCodeCase{"2147483147", "2147483647"},
+                                         PeerCodeCase{"2147483148", "2147483648"},
+                                         PeerCodeCase{"2147483647", "2147484147"},
+                                         PeerCodeCase{"99999999999999999999", "2147484147"},
+                                         PeerCodeCase{"-2147483648", "-2147483148"},
+                                         PeerCodeCase{"-99999999999999999999", "-2147483148"})));
 
 TEST_F(WizardTest, BackupAnsweredAsStillOffIsReportedAndThePageStays)
 {

@@ -4,14 +4,17 @@
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
 #include "wizard/framework/mvc/facade/WorkerThreadFacade.h"
 #include "wizard/framework/mvc/mediator/AuthenticationMediator.h"
+#include "wizard/framework/mvc/mediator/WizardMediator.h"
 #include "wizard/framework/mvc/proxy/NestrelProxy.h"
 
 #include "common/framework/MVC/mediator/Mediator.h"
 #include "common/framework/MVC/notification/Notification.h"
 #include "common/QuenlorException.h"
+#include "common/linux/SystemAlert.h"
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
@@ -85,6 +88,8 @@ struct Relay
 {
     Relay()
     {
+        // As start-up does, before the worker thread exists.
+        curl_global_init(CURL_GLOBAL_ALL);
         facade = new TestApplicationFacade();
         recorder = new ResultRecorder();
         facade->registerMediator(recorder);
@@ -126,6 +131,39 @@ TEST(Relay, EventHandlerPassesTheCopyToTheProxyAndFreesIt)
     EXPECT_EQ(result.param1, &payload);
     EXPECT_EQ(result.param2, text.c_str());
     relay().recorder->results.clear();
+}
+
+// The first login of a run with the login service down: no server's address
+// is known, so the message names the service at the domain of settings.ini.
+TEST(Relay, LoginServiceDownIsReportedWithItsAddress)
+{
+    relay();
+    UserCredentialsDTO credentials;
+    credentials.username = "admin";
+    credentials.password = "pw";
+    relay().proxy->GetAuthentication(credentials);
+    ASSERT_TRUE(pumpUntil([] { return relay().recorder->results.size() == 1; }, std::chrono::seconds(30)));
+    const ResultRecorder::Result result = relay().recorder->results[0];
+    relay().recorder->results.clear();
+    ASSERT_EQ(result.name, "AuthenticationFailure");
+    const auto* error = static_cast<const QuenlorException*>(result.param1);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetError(), QuenlorException::CurlError);
+    EXPECT_EQ(error->GetNativeError(), CURLE_COULDNT_CONNECT) << error->what();
+    ASSERT_NE(result.param2, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(result.param2), "");
+
+    std::vector<wxString> shown;
+    SetSystemAlertResponder([&shown](const SystemAlert& alert) {
+        shown.push_back(alert.text);
+        return 0;
+    });
+    // The mediator takes the error, as it does on the user-interface facade.
+    WizardMediator mediator;
+    Notification failure(result.name, result.param1, result.param2);
+    mediator.handleNotification(&failure);
+    SetSystemAlertResponder(nullptr);
+    EXPECT_EQ(shown, std::vector<wxString>{"service not reached [unreachable.localhost:9]"});
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

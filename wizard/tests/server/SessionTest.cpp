@@ -10,11 +10,14 @@
 #include "wizard/framework/mvc/DTO/UserCredentialsDTO.h"
 #include "wizard/framework/mvc/facade/ApplicationFacade.h"
 #include "wizard/framework/mvc/facade/WorkerThreadFacade.h"
+#include "wizard/framework/mvc/mediator/WizardMediator.h"
 #include "wizard/framework/mvc/proxy/NestrelProxy.h"
 
 #include "common/QuenlorException.h"
 #include "common/framework/MVC/mediator/Mediator.h"
 #include "common/framework/MVC/notification/INotification.h"
+#include "common/framework/MVC/notification/Notification.h"
+#include "common/linux/SystemAlert.h"
 
 #include "NestrelSim.h"
 #include "TestFiles.h"
@@ -25,10 +28,12 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <string>
@@ -477,6 +482,146 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"setting malformed", R"({"setting": {"kind": "malformed"}})", "admin", true, Q::XMLParserError, -1,
                    Base::Server, 1},
         FailureRow{"setting refused to a user", "{}", "bob", true, Q::ResponseExceptionError, 2003, Base::Server, 1}));
+
+namespace
+{
+// What the wizard shows for a failure: a copy handed to the mediator that
+// the program registers on the user-interface facade.
+std::string shownFor(const Result& result)
+{
+    std::vector<wxString> shown;
+    SetSystemAlertResponder([&shown](const SystemAlert& alert) {
+        shown.push_back(alert.text);
+        return 0;
+    });
+    WizardMediator mediator;
+    Notification copy(result.name, result.error() != nullptr ? result.error()->clone() : nullptr, result.param2);
+    mediator.handleNotification(&copy);
+    SetSystemAlertResponder(nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+    return shown.empty() ? std::string() : shown.front().utf8_string();
+}
+
+// A fault that answers the step with these bytes.
+std::string answerOf(const std::string& step, const std::string& body)
+{
+    return R"({")" + step + R"(": {"kind": "body", "body_hex": ")" + testpeer::hex(body) + R"("}})";
+}
+
+// Elements opened one inside the other, beyond the library's depth limit.
+std::string tooDeep()
+{
+    std::string text;
+    for (int depth = 0; depth < 300; ++depth)
+        text += "<a>";
+    return text;
+}
+
+struct MessageRow
+{
+    const char* label;
+    std::string faults;
+    const char* user;   // "admin", "bob", or "intruder" (a wrong password)
+    bool backupSetting; // the failing request is the backup setting
+    const char* message;
+    std::string secret; // of the answer: no piece of it in the log or the error
+};
+
+void PrintTo(const MessageRow& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class Messages : public Session, public ::testing::WithParamInterface<MessageRow>
+{
+};
+}
+
+// Failures from the peers' answers, through the session and the relay, to
+// the text the wizard shows.
+TEST_P(Messages, ShowTheTextOfTheirKind)
+{
+    const MessageRow& row = GetParam();
+    const std::string user = row.user;
+    const std::string password = user == "admin" ? kAdminPassword : user == "bob" ? kUserPassword : "wrong";
+    if (row.backupSetting)
+    {
+        ASSERT_EQ(login(user, password).name, "AuthenticationSuccess");
+    }
+    const std::size_t logStart = testfiles::readFile("Log.txt").size();
+    sim().setFaults(row.faults);
+
+    const Result result = row.backupSetting ? setBackup(true, kBackupPassword)
+                                            : login(user == "intruder" ? "admin" : user, password);
+    ASSERT_EQ(result.name, row.backupSetting ? "StashwellFailure" : "AuthenticationFailure");
+    ASSERT_NE(result.error(), nullptr);
+    EXPECT_EQ(shownFor(result), row.message) << result.error()->what();
+
+    if (!row.secret.empty())
+    {
+        const std::string log = testfiles::readFile("Log.txt").substr(logStart);
+        const std::string what = result.error()->what();
+        // The record gives the error's number and place instead.
+        EXPECT_NE(log.find("XML error " + std::to_string(result.error()->GetNativeError()) + " at line 1, column "),
+                  std::string::npos)
+            << log;
+        for (std::size_t at = 0; at + 4 <= row.secret.size(); ++at)
+        {
+            const std::string piece = row.secret.substr(at, 4);
+            EXPECT_EQ(log.find(piece), std::string::npos) << piece << " in\n" << log;
+            EXPECT_EQ(what.find(piece), std::string::npos) << piece << " in " << what;
+        }
+        EXPECT_EQ(log.find("Bytes:"), std::string::npos) << log;
+        EXPECT_EQ(what.find("Bytes:"), std::string::npos) << what;
+    }
+}
+
+namespace
+{
+const std::string kLatin1Code = "Q7k\xE4SECRETz9";
+const std::string kEntityName = "Hidden5ecret";
+
+std::string centralAnswer(const std::string& auth)
+{
+    return R"(<response code="0"><session nestrel="nas1" username="admin" auth=")" + auth +
+           R"(" url="https://nas1.localhost:1"/></response>)";
+}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Road, Messages,
+    ::testing::Values(
+        // Answers that cannot be read say so, never another failure's text.
+        MessageRow{"central cut short", R"({"central": {"kind": "malformed"}})", "admin", false,
+                   "answer unreadable [77]", ""},
+        MessageRow{"central nested too deep", answerOf("central", tooDeep()), "admin", false,
+                   "answer unreadable [1]", ""},
+        MessageRow{"central Latin-1 byte in the code", answerOf("central", centralAnswer(kLatin1Code)), "admin",
+                   false, "answer unreadable [9]", kLatin1Code},
+        MessageRow{"central entity in the code", answerOf("central", centralAnswer("ab&" + kEntityName + ";cd")),
+                   "admin", false, "answer unreadable [26]", kEntityName},
+        MessageRow{"server login mismatched tag", answerOf("login", R"(<session userURI="/x"></sessions>)"), "admin",
+                   false, "answer unreadable [76]", ""},
+        MessageRow{"setting cut short", R"({"setting": {"kind": "malformed"}})", "admin", true,
+                   "server answer unreadable [77]", ""},
+        // The keys of peers' codes, statuses and transfer failures stay.
+        MessageRow{"wrong password", "{}", "intruder", false, "1501", ""},
+        MessageRow{"central status", R"({"central": {"kind": "status", "status": 401}})", "admin", false, "901", ""},
+        // Without [Default] Domain in settings.ini: the default service domain.
+        MessageRow{"central error 3", R"({"central": {"kind": "error", "code": 3}})", "admin", false,
+                   "cannot parse at [nestrel.com]", ""},
+        MessageRow{"central error 5", R"({"central": {"kind": "error", "code": 5}})", "admin", false,
+                   "invalid parameter at [nestrel.com]", ""},
+        // Once the service has named a server's address, a connection
+        // failure names the server.
+        MessageRow{"server not listening", R"({"server_url": "https://nas1.localhost:9"})", "admin", false,
+                   "communication error [https://nas1.localhost:9]", ""}),
+    [](const ::testing::TestParamInfo<MessageRow>& info) {
+        std::string name;
+        for (const char* c = info.param.label; *c != '\0'; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 TEST_F(Session, NoSecretReachesTheLog)
 {

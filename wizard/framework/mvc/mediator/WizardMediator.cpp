@@ -30,16 +30,71 @@ namespace
 // The bitmap type of the package-resource PNG handler.
 const int type = 66;
 
-std::string defaultDomain()
+std::string domainOf(const char* section)
 {
     char domain[256] = {};
-    kpUtility::GetPrivateProfileString("Default", "Domain", kDefaultServiceDomain, domain, 255);
+    kpUtility::GetPrivateProfileString(section, "Domain", kDefaultServiceDomain, domain, 255);
     return domain;
 }
 
 const char* urlText(const void* param2)
 {
     return param2 != nullptr ? static_cast<const char*>(param2) : "";
+}
+
+// The native code plus 500, the number of the failure's string-table key;
+// wide enough that a peer's code near the largest int cannot overflow.
+long long failureCode(const QuenlorException& error)
+{
+    return static_cast<long long>(error.GetNativeError()) + 500;
+}
+
+wxString textOfCode(long long code)
+{
+    return kpStringLoader::LoadString(std::to_string(code).c_str());
+}
+
+// An answer the XML library could not read. Its error numbers share their
+// range with libcurl's result codes, so the number alone would name a
+// transfer failure that never happened.
+bool isUnreadableAnswer(const QuenlorException& error)
+{
+    return error.GetError() == QuenlorException::XMLParserError ||
+           error.GetError() == QuenlorException::XMLSchemaError;
+}
+
+// Before the login service has named a server's address, a connection
+// failure was the service's own.
+wxString serviceNotReached()
+{
+    return kpStringLoader::FormatString("IDS_ERR_CS_NOT_REACHED", domainOf("Domain").c_str());
+}
+
+wxString loginFailureText(const QuenlorException& error, const char* url)
+{
+    if (isUnreadableAnswer(error))
+        return kpStringLoader::FormatString("IDS_CANNOT_READ_ANSWER", error.GetNativeError());
+    const long long code = failureCode(error);
+    switch (code)
+    {
+    case 503:
+        return kpStringLoader::FormatString("IDS_CANNOT_PARSE_XML", domainOf("Default").c_str());
+    case 504:
+        return *url == '\0' ? serviceNotReached() : kpStringLoader::FormatString("IDS_ERR_CPE_NOT_REACHED", url);
+    case 505:
+        return kpStringLoader::FormatString("IDS_INVALID_PARAMETER", domainOf("Default").c_str());
+    case 507:
+        return *url == '\0' ? serviceNotReached() : kpStringLoader::FormatString("IDS_COM_ERROR", url);
+    default:
+        return textOfCode(code);
+    }
+}
+
+wxString backupFailureText(const QuenlorException& error)
+{
+    if (isUnreadableAnswer(error))
+        return kpStringLoader::FormatString("IDS_CANNOT_READ_CPE_ANSWER", error.GetNativeError());
+    return textOfCode(failureCode(error));
 }
 }
 
@@ -138,27 +193,7 @@ void WizardMediator::handleNotification(INotification* notification)
         endRequest();
         wxString message = kpStringLoader::LoadString("IDS_UNEXPECTED_ERROR_OCCURED");
         if (error != nullptr)
-        {
-            const int code = error->GetNativeError() + 500;
-            switch (code)
-            {
-            case 503:
-                message = kpStringLoader::FormatString("IDS_CANNOT_PARSE_XML", defaultDomain().c_str());
-                break;
-            case 504:
-                message = kpStringLoader::FormatString("IDS_ERR_CPE_NOT_REACHED", urlText(notification->getParam2()));
-                break;
-            case 505:
-                message = kpStringLoader::FormatString("IDS_INVALID_PARAMETER", defaultDomain().c_str());
-                break;
-            case 507:
-                message = kpStringLoader::FormatString("IDS_COM_ERROR", urlText(notification->getParam2()));
-                break;
-            default:
-                message = kpStringLoader::LoadString(std::to_string(code).c_str());
-                break;
-            }
-        }
+            message = loginFailureText(*error, urlText(notification->getParam2()));
         showMessage(message.empty() ? kpStringLoader::LoadString("IDS_UNEXPECTED_ERROR_OCCURED") : message);
         delete error;
     }
@@ -174,7 +209,7 @@ void WizardMediator::handleNotification(INotification* notification)
         endRequest();
         wxString message = kpStringLoader::LoadString("IDS_UNEXPECTED_ERROR_OCCURED");
         if (error != nullptr)
-            message = kpStringLoader::LoadString(std::to_string(error->GetNativeError() + 500).c_str());
+            message = backupFailureText(*error);
         showMessage(message);
         delete error;
     }
