@@ -60,32 +60,6 @@ void BM_IdleSearchCpu(benchmark::State& state)
 }
 BENCHMARK(BM_IdleSearchCpu)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// The receive queue of the socket on port 1234, in bytes, and the count of
-// datagrams it dropped for want of room.
-struct QueueState
-{
-    unsigned long bytes = 0;
-    unsigned long drops = 0;
-};
-
-QueueState announcementQueue()
-{
-    std::ifstream table("/proc/net/udp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string slot, local, remote, st, queues, timer, retransmits, uid, timeout, inode, ref, pointer;
-        unsigned long drops = 0;
-        fields >> slot >> local >> remote >> st >> queues >> timer >> retransmits >> uid >> timeout >> inode >> ref >>
-            pointer >> drops;
-        if (local.size() > 5 && local.compare(local.size() - 5, 5, ":04D2") == 0)
-            return {std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16), drops};
-    }
-    return {};
-}
-
 // Sends datagrams to 127.0.0.1:1234 in batches, each from a loopback
 // source of its own choosing, through one socket (IP_PKTINFO picks the
 // source).
