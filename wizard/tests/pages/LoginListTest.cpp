@@ -2,11 +2,8 @@
 // lists once per process, and here that one filling gets a full table.
 #include "wizard/LoginPage.h"
 #include "wizard/framework/mvc/DTO/NestrelDTO.h"
-#include "wizard/framework/mvc/facade/ApplicationFacade.h"
-#include "wizard/framework/mvc/proxy/DiscoveryProxy.h"
-#include "wizard/framework/mvc/proxy/UserProxy.h"
+#include "wizard/tests/pages/PageProxies.h"
 
-#include "common/kpPreferences.h"
 #include "common/kpUtility.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +18,9 @@
 
 namespace
 {
-class TestDiscoveryProxy : public DiscoveryProxy
-{
-public:
-    void onRegister() override { m_preferences = &preferences; }
-    std::map<unsigned int, CServerInfo::CServer>& servers() { return *m_locateStep.GetServers(); }
-    kpPreferences preferences;
-};
-
-class TestUserProxy : public UserProxy
-{
-public:
-    void onRegister() override { m_preferences = &preferences; }
-    kpPreferences preferences;
-};
-
-class TestApplicationFacade : public ApplicationFacade
-{
-public:
-    void Initialize() override {}
-};
+using pagetest::TestApplicationFacade;
+using pagetest::TestDiscoveryProxy;
+using pagetest::TestUserProxy;
 
 struct NameCase
 {
