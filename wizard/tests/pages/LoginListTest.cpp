@@ -52,11 +52,12 @@ CServerInfo::CServer configured(unsigned int ip, const std::string& host)
 // logs in and saves with the name as shown.
 TEST(LoginPageList, FullTableFillsInOrderAndNamesAreUsedAsShown)
 {
-    auto* facade = new TestApplicationFacade();
-    auto* discovery = new TestDiscoveryProxy();
+    // Facade and proxies live until the process ends, as in the program.
+    static auto* facade = new TestApplicationFacade();
+    static auto* discovery = new TestDiscoveryProxy();
     discovery->initialize(ApplicationFacade::key);
     facade->registerProxy(discovery);
-    auto* users = new TestUserProxy();
+    static auto* users = new TestUserProxy();
     users->initialize(ApplicationFacade::key);
     facade->registerProxy(users);
 
