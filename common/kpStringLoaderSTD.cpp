@@ -1,9 +1,9 @@
 #include "common/kpStringLoaderSTD.h"
 
+#include "common/kpText.h"
 #include "common/kpUtility.h"
 #include "common/linux/LocalizedStrings.h"
 
-#include <wx/strconv.h>
 
 namespace
 {
@@ -23,7 +23,7 @@ std::string LoadStringFromResources(ResIDType key)
 }
 
 // A settings value as valid UTF-8: a character that the length limit cut
-// is dropped, and a value that is not UTF-8 at all is read as Latin-1.
+// is dropped, and bytes that are not UTF-8 are read as Latin-1.
 std::string readName(const char* key, const std::string& defaultValue)
 {
     char value[kNameBytes + 1] = {};
@@ -38,7 +38,7 @@ std::string readName(const char* key, const std::string& defaultValue)
         if (cut.empty() || !wxString::FromUTF8(cut).empty())
             return cut;
     }
-    return wxString(name.c_str(), wxConvISO8859_1).utf8_string();
+    return kpText::Utf8FromBytes(name);
 }
 
 // A text under substitution, with a mark for every byte that a name brought
@@ -153,9 +153,6 @@ wxString TextArgument(const char* text)
 {
     if (text == nullptr)
         return wxString("(null)");
-    const wxString converted = wxString::FromUTF8(text);
-    if (converted.empty() && *text != '\0')
-        return wxString(text, wxConvISO8859_1);
-    return converted;
+    return kpText::FromBytes(text);
 }
 }

@@ -56,7 +56,7 @@ bool FitsArguments(const wxString& format, const int* masks, std::size_t count);
 
 std::string CutUtf8(std::string text, std::size_t maxBytes);
 
-// Text arguments become wxString (from UTF-8) so that the toolkit's wide
+// Text arguments become wxString (kpText::FromBytes) so that the toolkit's wide
 // formatting never reads a narrow string as a wide one.
 wxString TextArgument(const char* text);
 inline wxString Normalize(const char* text) { return TextArgument(text); }

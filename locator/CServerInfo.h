@@ -3,6 +3,7 @@
 #include <wx/thread.h>
 #include <wx/datetime.h>
 
+#include <cstddef>
 #include <ctime>
 #include <map>
 
@@ -54,6 +55,12 @@ public:
         InstallState installState;
     };
 
+    // The most servers one search records, far above any real network: past
+    // it, announcements from new sources are ignored, so that a flood of
+    // forged sources cannot grow the table (and everything copied from it)
+    // without bound.
+    static constexpr std::size_t kMaxServers = 1024;
+
     CServerInfo();
     CServerInfo(const CServerInfo&) = delete;
     CServerInfo& operator=(const CServerInfo&) = delete;
@@ -65,6 +72,7 @@ public:
     // The search length: listening ends once more than this many whole
     // seconds have passed.
     int maxSeconds;
+    // At most kMaxServers, the first sources heard.
     std::map<unsigned int, CServer> servers;
     // 1 once the listener has ended or the step has asked it to stop.
     int done;

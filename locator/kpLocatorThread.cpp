@@ -157,6 +157,8 @@ bool kpLocatorThread::HandleDatagram(CServerInfo& info, const char* text, uint32
     wxMutexLocker lock(info.mux);
     if (info.servers.find(source) != info.servers.end())
         return true;
+    if (info.servers.size() >= CServerInfo::kMaxServers)
+        return false;
     CServerInfo::CServer server;
     std::snprintf(server.address, sizeof server.address, "%u.%u.%u.%u", (source >> 24) & 0xFFu,
                   (source >> 16) & 0xFFu, (source >> 8) & 0xFFu, source & 0xFFu);

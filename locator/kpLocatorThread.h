@@ -39,8 +39,10 @@ public:
 
     // Handles one datagram's text (NUL-terminated) from source (host byte
     // order): records it in info.servers, under info.mux, when it reads as
-    // an announcement and nothing from that source is recorded yet.
-    // Answers whether it was an announcement.
+    // an announcement and nothing from that source is recorded yet. Once the
+    // table holds CServerInfo::kMaxServers, a new source is ignored like a
+    // datagram that is no announcement. Answers whether it was an
+    // announcement that was kept or whose source is already recorded.
     static bool HandleDatagram(CServerInfo& info, const char* text, uint32_t source);
 
     wxCondition* m_doneCondition;

@@ -14,6 +14,7 @@
 #include "wizard/framework/mvc/proxy/SessionProxy.h"
 #include "wizard/framework/mvc/proxy/UserProxy.h"
 
+#include <wx/arrstr.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -43,6 +44,17 @@ ProxyType* findProxy(const std::string& name)
 std::string utf8(const wxString& text)
 {
     return std::string(text.utf8_str());
+}
+
+// Appends the entries in one batch: entry by entry, with the control
+// measured and laid out again each time, a long list froze the wizard.
+void appendAll(wxComboBox* box, const wxArrayString& entries)
+{
+    if (entries.empty())
+        return;
+    box->Freeze();
+    box->Append(entries);
+    box->Thaw();
 }
 
 // Selects name in the combo box, appending it first when it is missing.
@@ -144,8 +156,11 @@ void LoginPage::PopulateControls()
 
 void LoginPage::PopulateNestrels(const std::list<NestrelDTO>& nestrels)
 {
+    wxArrayString names;
+    names.reserve(nestrels.size());
     for (const NestrelDTO& nestrel : nestrels)
-        m_nestrelName->Append(wxString::FromUTF8(nestrel.GetNestrelName().c_str()));
+        names.push_back(wxString::FromUTF8(nestrel.GetNestrelName().c_str()));
+    appendAll(m_nestrelName, names);
 }
 
 void LoginPage::SetPreferedNestrel(const NestrelDTO& nestrel)
@@ -155,8 +170,11 @@ void LoginPage::SetPreferedNestrel(const NestrelDTO& nestrel)
 
 void LoginPage::PopulateUsers(const std::list<UserDTO>& users)
 {
+    wxArrayString names;
+    names.reserve(users.size());
     for (const UserDTO& user : users)
-        m_userName->Append(wxString::FromUTF8(user.username.c_str()));
+        names.push_back(wxString::FromUTF8(user.username.c_str()));
+    appendAll(m_userName, names);
 }
 
 void LoginPage::SetPreferedUser(const UserDTO& user)

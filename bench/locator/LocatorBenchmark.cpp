@@ -1,5 +1,6 @@
-// The listener's cost: CPU time of a search with no traffic, and how many
-// announcements a second it records under a flood from many sources.
+// The listener's cost: CPU time of a search with no traffic, how many
+// announcements a second it records under a flood from many sources, and
+// the peak memory under a flood of new sources.
 // Run it in a private network namespace (bench/run-locator).
 #include "locator/CLocateDeviceStep.h"
 #include "locator/kpLocatorThread.h"
@@ -60,32 +61,6 @@ void BM_IdleSearchCpu(benchmark::State& state)
 }
 BENCHMARK(BM_IdleSearchCpu)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// The receive queue of the socket on port 1234, in bytes, and the count of
-// datagrams it dropped for want of room.
-struct QueueState
-{
-    unsigned long bytes = 0;
-    unsigned long drops = 0;
-};
-
-QueueState announcementQueue()
-{
-    std::ifstream table("/proc/net/udp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string slot, local, remote, st, queues, timer, retransmits, uid, timeout, inode, ref, pointer;
-        unsigned long drops = 0;
-        fields >> slot >> local >> remote >> st >> queues >> timer >> retransmits >> uid >> timeout >> inode >> ref >>
-            pointer >> drops;
-        if (local.size() > 5 && local.compare(local.size() - 5, 5, ":04D2") == 0)
-            return {std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16), drops};
-    }
-    return {};
-}
-
 // Sends datagrams to 127.0.0.1:1234 in batches, each from a loopback
 // source of its own choosing, through one socket (IP_PKTINFO picks the
 // source).
@@ -121,6 +96,22 @@ public:
 
     bool Full() const { return m_count == kBatch; }
 
+    // Flush once the listener's queue is no more than about half full, so
+    // that nothing is dropped and the rate is the listener's.
+    bool FlushHeldBack()
+    {
+        while (announcementQueue().bytes > 100000)
+            std::this_thread::yield();
+        return Flush();
+    }
+
+    // Returns once the listener has read everything sent.
+    static void WaitUntilRead()
+    {
+        while (announcementQueue().bytes > 0)
+            std::this_thread::yield();
+    }
+
     // Sends what was added; answers whether all of it went.
     bool Flush()
     {
@@ -144,6 +135,16 @@ private:
     iovec m_data[kBatch] = {};
     alignas(cmsghdr) char m_control[kBatch][CMSG_SPACE(sizeof(in_pktinfo))] = {};
 };
+
+// Whether the search's listener has bound port 1234; the benchmark is
+// skipped when not.
+bool listening(benchmark::State& state)
+{
+    if (waitFor(portBound, 5s))
+        return true;
+    state.SkipWithError("the listener never bound port 1234");
+    return false;
+}
 
 double threadCpuSeconds()
 {
@@ -175,11 +176,8 @@ void BM_AnnouncementFlood(benchmark::State& state)
     for (auto _ : state)
     {
         ListenerSearch search(60);
-        if (!waitFor(portBound, 5s))
-        {
-            state.SkipWithError("the listener never bound port 1234");
+        if (!listening(state))
             return;
-        }
         FloodSender sender;
         const std::string first = floodText(0, "first");
         const std::string later = floodText(0, "later");
@@ -194,18 +192,14 @@ void BM_AnnouncementFlood(benchmark::State& state)
                 sender.Add(kFirstSource + source, round == 0 ? first : later);
                 if (!sender.Full() && !(round == rounds && source == kSources - 1))
                     continue;
-                // Hold back while the queue is more than about half full.
-                while (announcementQueue().bytes > 100000)
-                    std::this_thread::yield();
-                if (!sender.Flush())
+                if (!sender.FlushHeldBack())
                 {
                     state.SkipWithError("cannot send");
                     return;
                 }
             }
         }
-        while (announcementQueue().bytes > 0)
-            std::this_thread::yield();
+        FloodSender::WaitUntilRead();
         const double elapsed = secondsSince(start);
         const double senderCpu = threadCpuSeconds() - senderCpuBefore;
         const double listenerCpu = (processCpuSeconds() - cpuBefore) - senderCpu;
@@ -252,11 +246,8 @@ void BM_ListenerDrain(benchmark::State& state)
     for (auto _ : state)
     {
         ListenerSearch search(60);
-        if (!waitFor(portBound, 5s))
-        {
-            state.SkipWithError("the listener never bound port 1234");
+        if (!listening(state))
             return;
-        }
         FloodSender sender;
         const std::string first = floodText(0, "first");
         const std::string later = floodText(0, "later");
@@ -310,6 +301,80 @@ void BM_ListenerDrain(benchmark::State& state)
     state.counters["queued_bytes_per_datagram"] = bytesPerDatagram;
 }
 BENCHMARK(BM_ListenerDrain)->Arg(99)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process, in KiB: now, and the peak since the last
+// ResetPeak (VmRSS and VmHWM).
+long statusKib(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, std::strlen(field), field) == 0)
+            return std::stol(line.substr(std::strlen(field)));
+    }
+    return -1;
+}
+
+bool resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear.flush());
+}
+
+// The peak memory of a search under a flood of 100,000 announcements, from
+// state.range(0) distinct sources: 1,000 sources is the reference (a table
+// that fits any bound), 100,000 is every datagram from a new source, as a
+// forged flood sends them. The growth of the peak over the memory before
+// the flood counts the table and one copy of it, as the step takes.
+void BM_FloodPeakMemory(benchmark::State& state)
+{
+    const long sources = state.range(0);
+    const long total = 100000;
+    long growth = 0;
+    size_t records = 0;
+    for (auto _ : state)
+    {
+        ListenerSearch search(60);
+        if (!listening(state))
+            return;
+        FloodSender sender;
+        const std::string text = floodText(0, "first");
+        if (!resetPeak())
+        {
+            state.SkipWithError("cannot reset the peak (/proc/self/clear_refs)");
+            return;
+        }
+        const long before = statusKib("VmRSS:");
+        const QueueState queueBefore = announcementQueue();
+        for (long i = 0; i < total; ++i)
+        {
+            sender.Add(kFirstSource + uint32_t(i % sources), text);
+            if (!sender.Full() && i != total - 1)
+                continue;
+            if (!sender.FlushHeldBack())
+            {
+                state.SkipWithError("cannot send");
+                return;
+            }
+        }
+        FloodSender::WaitUntilRead();
+        const QueueState queueAfter = announcementQueue();
+        search.Stop();
+        const auto copy = search.Servers();
+        records = copy.size();
+        growth = statusKib("VmHWM:") - before;
+        if (queueAfter.drops != queueBefore.drops)
+        {
+            state.SkipWithError("datagrams were dropped");
+            return;
+        }
+    }
+    state.counters["records"] = double(records);
+    state.counters["peak_growth_kib"] = double(growth);
+}
+BENCHMARK(BM_FloodPeakMemory)->Arg(1000)->Arg(100000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Reading and recording one datagram, without the socket: the part of the
 // listener's work that is ours.

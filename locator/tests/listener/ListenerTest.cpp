@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace locatortest;
@@ -152,6 +153,36 @@ TEST_F(Listening, OrdersServersByAddressNumberNotText)
     for (const auto& entry : search.Servers())
         order.push_back(entry.second.address);
     EXPECT_EQ(order, (std::vector<std::string>{"127.0.0.3", "127.0.0.20"}));
+}
+
+// More sources than the table holds: the first ones heard fill it, later
+// new sources are ignored (although their addresses sort first), and the
+// sources already recorded keep their first announcement.
+TEST_F(Listening, StopsTakingNewSourcesAtTheBoundAndKeepsTheFirstOnes)
+{
+    const uint32_t early = 0x7F020001u; // 127.2.0.1 on
+    const uint32_t late = 0x7F010001u;  // 127.1.0.1 on, below every early one
+    std::vector<std::pair<uint32_t, std::string>> flood;
+    // Newest address first, so that arrival and address order differ.
+    for (uint32_t i = CServerInfo::kMaxServers; i-- > 0;)
+        flood.emplace_back(early + i, announcement("first-" + std::to_string(i), "arm", "x", "16"));
+    for (uint32_t i = 0; i < 64; ++i)
+        flood.emplace_back(late + i, announcement("late-" + std::to_string(i), "arm", "x", "16"));
+    flood.emplace_back(early, announcement("again", "x86", "y", "0"));
+    const QueueState before = announcementQueue();
+    sendPaced(flood);
+    search.Stop();
+    ASSERT_EQ(announcementQueue().drops, before.drops) << "the test lost datagrams: nothing to conclude";
+
+    const auto servers = search.Servers();
+    ASSERT_EQ(servers.size(), CServerInfo::kMaxServers);
+    uint32_t expected = early;
+    for (const auto& entry : servers)
+    {
+        ASSERT_EQ(entry.first, expected) << "not the first sources, or not in address order";
+        EXPECT_EQ(std::string(entry.second.hostName), "first-" + std::to_string(expected - early));
+        ++expected;
+    }
 }
 
 TEST_F(Listening, ReadsOnlyTheFirst255BytesOfADatagram)

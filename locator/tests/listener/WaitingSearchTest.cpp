@@ -74,6 +74,35 @@ TEST(WaitingSearch, LastsMoreThanItsLengthAndAtMostOneSecondMore)
     EXPECT_TRUE(portFree());
 }
 
+// The wizard's search under a flood of more sources than the table holds:
+// the result is the first sources heard, in address order.
+TEST(WaitingSearch, ResultHoldsTheFirstSourcesUpToTheBound)
+{
+    const uint32_t first = 0x7F030001u; // 127.3.0.1 on
+    const uint32_t count = CServerInfo::kMaxServers + 200;
+    unsigned long drops = 0;
+    std::thread sender([&] {
+        if (!waitFor(portBound, 5s))
+            return;
+        std::vector<std::pair<uint32_t, std::string>> flood;
+        for (uint32_t i = 0; i < count; ++i)
+            flood.emplace_back(first + i, announcement("box" + std::to_string(i), "arm", "x", "16"));
+        const unsigned long before = announcementQueue().drops;
+        sendPaced(flood);
+        drops = announcementQueue().drops - before;
+    });
+    CLocateDeviceStep step;
+    step.SetMaxSeconds(2);
+    step.Locate(true, false, nullptr);
+    sender.join();
+    ASSERT_EQ(drops, 0u) << "the test lost datagrams: nothing to conclude";
+
+    std::vector<unsigned int> expected;
+    for (uint32_t i = 0; i < CServerInfo::kMaxServers; ++i)
+        expected.push_back(first + i);
+    EXPECT_EQ(addresses(*step.GetServers()), expected);
+}
+
 // Another program holds port 1234 throughout: 20 retries a second apart,
 // then an empty table.
 TEST(WaitingSearch, EndsEmptyAfterTwentyRetriesWhileThePortIsTaken)

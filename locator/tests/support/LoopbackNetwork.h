@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace locatortest
 {
@@ -53,6 +55,39 @@ inline void sendFrom(const std::string& source, const std::string& data)
         throw std::runtime_error("cannot send from " + source);
 }
 
+// The receive queue of the socket on port 1234, in bytes, and the count of
+// datagrams it dropped for want of room.
+struct QueueState
+{
+    unsigned long bytes = 0;
+    unsigned long drops = 0;
+};
+
+inline QueueState announcementQueue()
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, remote, st, queues, timer, retransmits, uid, timeout, inode, ref, pointer;
+        unsigned long drops = 0;
+        fields >> slot >> local >> remote >> st >> queues >> timer >> retransmits >> uid >> timeout >> inode >> ref >>
+            pointer >> drops;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, ":04D2") == 0)
+            return {std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16), drops};
+    }
+    return {};
+}
+
+// Dotted text of an address in host byte order.
+inline std::string dotted(uint32_t address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFFu) + "." +
+           std::to_string((address >> 8) & 0xFFu) + "." + std::to_string(address & 0xFFu);
+}
+
 // Whether a UDP socket of this namespace is bound to port 1234.
 inline bool portBound()
 {
@@ -81,6 +116,20 @@ inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Sends each (source, text) as one datagram, in order, holding back while
+// the listener's queue is more than a few datagrams long so that nothing is
+// dropped; answers once the queue is empty (or after a few seconds).
+inline void sendPaced(const std::vector<std::pair<uint32_t, std::string>>& datagrams)
+{
+    using namespace std::chrono_literals;
+    for (const auto& datagram : datagrams)
+    {
+        waitFor([] { return announcementQueue().bytes < 16384; }, 5s);
+        sendFrom(dotted(datagram.first), datagram.second);
+    }
+    waitFor([] { return announcementQueue().bytes == 0; }, 5s);
 }
 
 // Holds UDP port 1234 on every local address, as another program would.

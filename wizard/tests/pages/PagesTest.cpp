@@ -10,6 +10,7 @@
 #include "wizard/framework/mvc/proxy/DiscoveryProxy.h"
 #include "wizard/framework/mvc/proxy/NestrelProxy.h"
 #include "wizard/framework/mvc/proxy/UserProxy.h"
+#include "wizard/tests/pages/PageProxies.h"
 
 #include "common/QuenlorException.h"
 #include "common/kpBMPBundledFileHandler.h"
@@ -52,27 +53,9 @@ public:
     void onRegister() override {}
 };
 
-class TestDiscoveryProxy : public DiscoveryProxy
-{
-public:
-    void onRegister() override { m_preferences = &preferences; }
-    std::map<unsigned int, CServerInfo::CServer>& servers() { return *m_locateStep.GetServers(); }
-    kpPreferences preferences;
-};
-
-class TestUserProxy : public UserProxy
-{
-public:
-    void onRegister() override { m_preferences = &preferences; }
-    kpPreferences preferences;
-};
-
-class TestApplicationFacade : public ApplicationFacade
-{
-public:
-    void Initialize() override {}
-    using Facade::sendNotification;
-};
+using pagetest::TestApplicationFacade;
+using pagetest::TestDiscoveryProxy;
+using pagetest::TestUserProxy;
 
 class TestMediator : public WizardMediator
 {

@@ -1,5 +1,7 @@
 #include "wizard/framework/mvc/DTO/NestrelDTO.h"
 
+#include "common/kpText.h"
+
 #include <cstring>
 
 NestrelDTO::NestrelDTO()
@@ -37,5 +39,6 @@ std::string NestrelDTO::GetNestrelName() const
 {
     char name[256] = {};
     m_server.GetSubDomain(name, sizeof name);
-    return name;
+    // The record holds the bytes as announced; the wizard's texts are UTF-8.
+    return kpText::Utf8FromBytes(name);
 }

@@ -16,7 +16,9 @@ public:
     NestrelDTO& operator=(const NestrelDTO& other);
     virtual ~NestrelDTO();
 
-    // The host name's first label: up to the first '.', at most 255 characters.
+    // The host name's first label (up to the first '.', at most 255 bytes of
+    // the record) as UTF-8, as the wizard shows it: bytes of the announced
+    // name that are not UTF-8 are read as Latin-1 (kpText).
     std::string GetNestrelName() const;
 
 protected:
