@@ -30,6 +30,7 @@ def main():
     parser.add_argument("--port", type=int, default=1234)
     parser.add_argument("--interval", type=float, default=1.0)
     parser.add_argument("--count", type=int, default=0, help="rounds to send; 0 sends until killed")
+    parser.add_argument("--ready", action="store_true", help='print "ready" once the first round is sent')
     args = parser.parse_args()
 
     sockets = []
@@ -43,6 +44,8 @@ def main():
         for sock, source, hostname, status in sockets:
             sock.sendto(announcement(source, hostname, status).encode(), ("127.0.0.1", args.port))
         rounds += 1
+        if args.ready and rounds == 1:
+            print("ready")
         sys.stdout.flush()
         time.sleep(args.interval)
 

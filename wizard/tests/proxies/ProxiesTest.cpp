@@ -64,15 +64,27 @@ TEST(DiscoveryProxy, RegistrationSearchesAndReadsThePreferences)
     testfiles::PreferenceFolders folders;
     ASSERT_TRUE(CRegistry::GetInstance()->WriteString(CRegistry::kPublicBranch, CRegistry::sKeyName,
                                                       kpPreferences::SubDomainKey, "office.example.com"));
+    // The search starts only once the announcer is sending, so a slow start
+    // of the interpreter on a loaded machine cannot outlast the search.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t announcer = ::fork();
     ASSERT_GE(announcer, 0);
     if (announcer == 0)
     {
+        ::dup2(ready[1], STDOUT_FILENO);
+        ::close(ready[0]);
+        ::close(ready[1]);
         const std::string script = std::string(KP_TEST_SUPPORT_DIR) + "/announcer.py";
-        ::execlp("python3", "python3", script.c_str(), "127.0.0.20=nas20.home:16", "127.0.0.3=nas3.home:16",
-                 "127.0.0.9=fresh.home:8", static_cast<char*>(nullptr));
+        ::execlp("python3", "python3", script.c_str(), "--ready", "--interval", "0.5", "127.0.0.20=nas20.home:16",
+                 "127.0.0.3=nas3.home:16", "127.0.0.9=fresh.home:8", static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(ready[1]);
+    char first = 0;
+    const ssize_t got = ::read(ready[0], &first, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(got, 1) << "the announcer did not start";
     auto* proxy = new DiscoveryProxyUnderTest;
     ApplicationFacade facade;
     facade.registerProxy(proxy);
