@@ -59,6 +59,7 @@ class RepeatedBody:
     def __init__(self, text, size):
         self.text = text
         self.size = size
+        self.block = None  # the text repeated past one piece, made at the first slice
 
     def __len__(self):
         return self.size
@@ -69,6 +70,10 @@ class RepeatedBody:
             return b""
         offset = start % len(self.text)
         count = stop - start
+        if self.block is None:
+            self.block = self.text * (self.PIECE // len(self.text) + 2)
+        if offset + count <= len(self.block):
+            return self.block[offset:offset + count]
         return (self.text * ((offset + count) // len(self.text) + 1))[offset:offset + count]
 
 

@@ -404,8 +404,9 @@ TEST_P(AnswerSizes, AreBoundedInMemory)
     EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
     EXPECT_EQ(error.GetNativeError(), CURLE_WRITE_ERROR);
     EXPECT_STREQ(error.what(), curl_easy_strerror(CURLE_WRITE_ERROR));
-    // The bound itself and the copy made while it grows to it, with room to spare.
-    EXPECT_LT(peakResidentBytes() - before, 3 * HTTPInterface::MaxAnswerBytes);
+    // A few times the bound (the copy made while the body grows, the
+    // sanitizers' own keeping), far below what the whole answer would take.
+    EXPECT_LT(peakResidentBytes() - before, 8 * HTTPInterface::MaxAnswerBytes);
 
     // The object goes on.
     peer.setScript(answer(200, "next"));
@@ -413,9 +414,9 @@ TEST_P(AnswerSizes, AreBoundedInMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bound, AnswerSizes,
-                         ::testing::Values(HTTPInterface::MaxAnswerBytes, 16 * HTTPInterface::MaxAnswerBytes),
+                         ::testing::Values(HTTPInterface::MaxAnswerBytes, 32 * HTTPInterface::MaxAnswerBytes),
                          [](const auto& info) {
-                             return std::string(info.param == HTTPInterface::MaxAnswerBytes ? "Bound" : "SixteenTimes");
+                             return std::string(info.param == HTTPInterface::MaxAnswerBytes ? "Bound" : "ThirtyTwoTimes");
                          });
 
 TEST(Callbacks, ResponseWriterRefusesAPieceBeyondTheBoundAndGrowsNoFurther)

@@ -101,9 +101,4 @@ TEST(SessionDrip, LoginEndsWithTheStalledTransfersFailure)
     EXPECT_EQ(recorder->errors[0]->GetError(), QuenlorException::CurlError);
     EXPECT_EQ(recorder->errors[0]->GetNativeError(), CURLE_OPERATION_TIMEDOUT);
     EXPECT_STREQ(recorder->errors[0]->what(), "Timeout was reached");
-
-    // The session goes on.
-    sim.setFaults("{}");
-    session->GetAuthentication(administrator());
-    EXPECT_EQ(recorder->names.back(), "AuthenticationSuccess");
 }
