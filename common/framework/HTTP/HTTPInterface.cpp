@@ -232,9 +232,7 @@ std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& 
         SetOption(CURLOPT_COOKIE, strCookie.c_str());
 
     if (loggingOn())
-    {
         LogOpening("HTTP GET: url = ", a_url, "          cookies sent = ", strCookie);
-    }
 
     Perform();
 
