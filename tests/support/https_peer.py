@@ -23,8 +23,10 @@ script.json:
               "/path": [Answer...]}}    or by path alone, before "answers"
 Answer (every field optional):
   status 200, reason, headers [[name, value], ...],
-  body (text) | body_hex | body_repeat {"text": t, "size": n},
-  pieces [n, ...] (sizes of the first pieces; the rest goes in one) or
+  body (text) | body_hex | body_repeat {"text": t, "size": n} (made as it
+  goes out, so n may exceed the memory at hand),
+  pieces [n, ...] (sizes of the first pieces; the rest goes in one, or in
+  pieces of at most 1 MiB for body_repeat) or
   piece_size n, pause (seconds between pieces), stall (seconds before the
   body), framing "length" (default) | "close" (no Content-Length, the
   connection closes) | "truncate" (a Content-Length for the whole body, then
@@ -48,6 +50,33 @@ import threading
 import time
 
 
+class RepeatedBody:
+    """A text repeated to a size, made piece by piece as it is sliced, so
+    that a body of any size costs no memory of its own."""
+
+    PIECE = 1 << 20  # the most that goes out in one piece
+
+    def __init__(self, text, size):
+        self.text = text
+        self.size = size
+        self.block = None  # the text repeated past one piece, made at the first slice
+
+    def __len__(self):
+        return self.size
+
+    def __getitem__(self, part):
+        start, stop, _ = part.indices(self.size)
+        if stop <= start:
+            return b""
+        offset = start % len(self.text)
+        count = stop - start
+        if self.block is None:
+            self.block = self.text * (self.PIECE // len(self.text) + 2)
+        if offset + count <= len(self.block):
+            return self.block[offset:offset + count]
+        return (self.text * ((offset + count) // len(self.text) + 1))[offset:offset + count]
+
+
 class Answer:
     def __init__(self, spec):
         self.status = int(spec.get("status", 200))
@@ -66,9 +95,7 @@ class Answer:
         if "body_hex" in spec:
             return binascii.unhexlify(spec["body_hex"])
         if "body_repeat" in spec:
-            text = spec["body_repeat"]["text"].encode("utf-8")
-            size = int(spec["body_repeat"]["size"])
-            return (text * (size // len(text) + 1))[:size]
+            return RepeatedBody(spec["body_repeat"]["text"].encode("utf-8"), int(spec["body_repeat"]["size"]))
         return spec.get("body", "").encode("utf-8")
 
     def chunks(self, body):
@@ -80,6 +107,8 @@ class Answer:
             yield body[position:position + size]
             position += size
         step = self.piece_size or max(len(body) - position, 1)
+        if isinstance(body, RepeatedBody):
+            step = min(step, RepeatedBody.PIECE)
         while position < len(body):
             yield body[position:position + step]
             position += step

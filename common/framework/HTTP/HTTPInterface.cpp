@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,10 @@ namespace
 {
 const long kLowSpeedLimit = 10;
 const long kLowSpeedTime = 300;
+
+// The headings of the cookies a request ends with: the GET's, the others'.
+const std::string kCookiesReceived = "              Cookies received:";
+const std::string kReceivedCookies = "              Received cookies:";
 
 // Every log text is built only when it will be written: masking a large
 // body costs time, and a log that is off must cost nothing.
@@ -185,6 +190,34 @@ void HTTPInterface::SetTransportOptions(bool cookieEngine) const
     SetOption(CURLOPT_NOSIGNAL, 1);
 }
 
+void HTTPInterface::CollectAnswer(ResponseSink& sink) const
+{
+    SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
+    SetOption(CURLOPT_WRITEDATA, &sink);
+    // A server that sends a few bytes every second never trips the
+    // low-speed abort; nothing waits on an answer longer than that abort's
+    // own time.
+    SetOption(CURLOPT_TIMEOUT, static_cast<int>(m_lowSpeedTime));
+}
+
+void HTTPInterface::LogOpening(const std::string& title, const std::string& url, const std::string& cookiesLabel,
+                               const std::string& strCookie)
+{
+    logLine(title + maskURL(url, RequestSecretNames()));
+    logLine(cookiesLabel + maskCookieText(strCookie));
+}
+
+void HTTPInterface::LogClosing(const std::string& heading, const std::string* answer) const
+{
+    if (loggingOn())
+    {
+        if (answer != nullptr)
+            logLine("          result = " + MaskSecrets(*answer, ResponseSecretNames()));
+        logLine(heading);
+    }
+    LogCookies();
+}
+
 std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& strCookie) const
 {
     std::string result;
@@ -192,27 +225,18 @@ std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& 
     SetTransportOptions();
 
     ResponseSink sink(result);
-    SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
-    SetOption(CURLOPT_WRITEDATA, &sink);
+    CollectAnswer(sink);
     SetOption(CURLOPT_URL, a_url.c_str());
     SetOption(CURLOPT_HTTPGET, 1);
     if (!strCookie.empty())
         SetOption(CURLOPT_COOKIE, strCookie.c_str());
 
     if (loggingOn())
-    {
-        logLine("HTTP GET: url = " + maskURL(a_url, RequestSecretNames()));
-        logLine("          cookies sent = " + maskCookieText(strCookie));
-    }
+        LogOpening("HTTP GET: url = ", a_url, "          cookies sent = ", strCookie);
 
     Perform();
 
-    if (loggingOn())
-    {
-        logLine("          result = " + MaskSecrets(result, ResponseSecretNames()));
-        logLine("              Cookies received:");
-    }
-    LogCookies();
+    LogClosing(kCookiesReceived, &result);
     return result;
 }
 
@@ -252,8 +276,7 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
     SetOption(CURLOPT_HTTPHEADER, headers.get());
 
     ResponseSink sink(result);
-    SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
-    SetOption(CURLOPT_WRITEDATA, &sink);
+    CollectAnswer(sink);
 
     UploadSource source(parameters);
     const curl_off_t length = static_cast<curl_off_t>(parameters.size());
@@ -279,8 +302,7 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
 
     if (loggingOn())
     {
-        logLine("HTTP POST (url encoded): url = " + maskURL(url, RequestSecretNames()));
-        logLine("           cookies sent = " + maskCookieText(strCookie));
+        LogOpening("HTTP POST (url encoded): url = ", url, "           cookies sent = ", strCookie);
         logLine("           posted data = " + MaskSecrets(parameters, RequestSecretNames()));
     }
     LogCookies();
@@ -288,12 +310,7 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
     Perform();
     headers.reset();
 
-    if (loggingOn())
-    {
-        logLine("          result = " + MaskSecrets(result, ResponseSecretNames()));
-        logLine("              Received cookies:");
-    }
-    LogCookies();
+    LogClosing(kReceivedCookies, &result);
     return result;
 }
 
@@ -365,12 +382,25 @@ size_t HTTPInterface::responseWriter(void* data, size_t size, size_t nmemb, void
         auto* sink = static_cast<ResponseSink*>(writerData);
         const size_t bytes = byteCount(size, nmemb);
         const char* piece = static_cast<const char*>(data);
+        std::string& body = sink->body;
+        // An answer over the bound ends as any failed write does.
+        if (bytes > MaxAnswerBytes - body.size())
+            return 0;
+        // Growth stops at the bound, not at the next doubling past it, which
+        // std::string's own growth (reserve included) would reach.
+        if (bytes > body.capacity() - body.size())
+        {
+            std::string grown;
+            grown.reserve(std::min(std::max(body.capacity() * 2, body.size() + bytes), MaxAnswerBytes));
+            grown.append(body);
+            body.swap(grown);
+        }
         // The masker carries its state from piece to piece: each line shows
         // what this piece adds to the masked body, and a value cut between
         // pieces stays hidden in both.
         if (sink->logging)
             logLine("          Received response data : " + sink->masker.Feed(piece, bytes));
-        sink->body.append(piece, bytes);
+        body.append(piece, bytes);
         return bytes;
     }
     catch (...)
@@ -521,8 +551,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
 
     SetTransportOptions();
     ResponseSink sink(result);
-    SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
-    SetOption(CURLOPT_WRITEDATA, &sink);
+    CollectAnswer(sink);
     SetForm(form);
     SetOption(CURLOPT_URL, url.c_str());
     if (!strCookie.empty())
@@ -530,8 +559,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
 
     if (loggingOn())
     {
-        logLine("HTTP POST: url = " + maskURL(url, RequestSecretNames()));
-        logLine("           cookies sent = " + maskCookieText(strCookie));
+        LogOpening("HTTP POST: url = ", url, "           cookies sent = ", strCookie);
         logParameters(urlAndParameters, RequestSecretNames());
         logLine("              Known cookies:");
     }
@@ -539,12 +567,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
 
     Perform();
 
-    if (loggingOn())
-    {
-        logLine("          result = " + MaskSecrets(result, ResponseSecretNames()));
-        logLine("              Received cookies:");
-    }
-    LogCookies();
+    LogClosing(kReceivedCookies, &result);
     return result;
 }
 
@@ -572,8 +595,7 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
 
     SetTransportOptions();
     ResponseSink sink(result);
-    SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
-    SetOption(CURLOPT_WRITEDATA, &sink);
+    CollectAnswer(sink);
     SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     SetOption(CURLOPT_POSTFIELDS, body.data());
     SetOption(CURLOPT_URL, url.c_str());
@@ -582,8 +604,7 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
 
     if (loggingOn())
     {
-        logLine("HTTP POST (url encoded): url = " + maskURL(url, RequestSecretNames()));
-        logLine("           cookies sent = " + maskCookieText(strCookie));
+        LogOpening("HTTP POST (url encoded): url = ", url, "           cookies sent = ", strCookie);
         logLine("           posted data = " + MaskSecrets(body, RequestSecretNames()));
         logParameters(urlAndParameters, RequestSecretNames());
         logLine("              Known cookies:");
@@ -592,12 +613,7 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
 
     Perform();
 
-    if (loggingOn())
-    {
-        logLine("          result = " + MaskSecrets(result, ResponseSecretNames()));
-        logLine("              Received cookies:");
-    }
-    LogCookies();
+    LogClosing(kReceivedCookies, &result);
     return result;
 }
 
@@ -661,8 +677,7 @@ void HTTPInterface::downloadFile(const std::map<std::string, std::string>& param
 
     if (loggingOn())
     {
-        logLine("HTTP download: url = " + maskURL(url, RequestSecretNames()));
-        logLine("           cookies sent = " + maskCookieText(strCookie));
+        LogOpening("HTTP download: url = ", url, "           cookies sent = ", strCookie);
         logParameters(params, RequestSecretNames());
     }
 
@@ -706,9 +721,7 @@ void HTTPInterface::downloadFile(const std::map<std::string, std::string>& param
     if (existed)
         ::unlink(backupName.c_str());
 
-    if (loggingOn())
-        logLine("              Received cookies:");
-    LogCookies();
+    LogClosing(kReceivedCookies, nullptr);
 }
 
 void HTTPInterface::GetCookies(void (*cb)(const std::string& name, const std::string& value, void* pData),
@@ -717,9 +730,14 @@ void HTTPInterface::GetCookies(void (*cb)(const std::string& name, const std::st
     curl_slist* list = nullptr;
     CurlValidate(curl_easy_getinfo(m_pCurl, CURLINFO_COOKIELIST, &list));
     const CurlSlistPtr cookies(list);
+    PassCookies(cookies.get(), cb, pData);
+}
+
+void HTTPInterface::PassCookies(const curl_slist* list, CookieCallback cb, void* pData)
+{
     std::string name;
     std::string value;
-    for (const curl_slist* entry = cookies.get(); entry != nullptr; entry = entry->next)
+    for (const curl_slist* entry = list; entry != nullptr; entry = entry->next)
     {
         if (splitCookieLine(entry->data, name, value))
             cb(name, value, pData);

@@ -32,7 +32,17 @@ public:
     static const std::string file_contentG2Key;
     static const std::string passwordKey;
 
+    // The longest answer a request collects in memory. A longer one ends the
+    // transfer with libcurl's write error (CurlError 23); the downloads,
+    // which write to a file, have no such bound.
+    static constexpr std::size_t MaxAnswerBytes = std::size_t{64} << 20;
+
+    // Aborts a transfer slower than 10 bytes a second for 300 seconds; a
+    // request whose answer is collected in memory also ends after 300
+    // seconds in all, so that a server dripping its answer cannot hold it.
     HTTPInterface();
+    // The same with another time in seconds for both limits.
+    explicit HTTPInterface(long lowSpeedTimeSeconds);
     virtual ~HTTPInterface();
     HTTPInterface(const HTTPInterface&) = delete;
     HTTPInterface& operator=(const HTTPInterface&) = delete;
@@ -146,10 +156,6 @@ protected:
         std::size_t handedOver = 0;
     };
 
-    // Aborts a transfer slower than 10 bytes a second for this long: 300
-    // seconds for the public constructor.
-    explicit HTTPInterface(long lowSpeedTimeSeconds);
-
     long Perform() const;
     void LogCookies() const;
     static void CurlValidate(CURLcode code);
@@ -179,6 +185,13 @@ protected:
     static size_t writeFileFunction(void* ptr, size_t size, size_t nmemb, void* stream);
     size_t writeFile(void* ptr, size_t size, size_t nmemb, TransferProgressData* pData) const;
 
+    using CookieCallback = void (*)(const std::string& name, const std::string& value, void* pData);
+    // GetCookies over a list of libcurl's Netscape lines: the name is the
+    // sixth field, the value all that follows the sixth tab, tabs included
+    // (libcurl itself keeps no value with a tab); a line with fewer than six
+    // tabs is skipped.
+    static void PassCookies(const curl_slist* list, CookieCallback cb, void* pData);
+
     static const std::vector<std::string>& RequestSecretNames();
     static const std::vector<std::string>& ResponseSecretNames();
 
@@ -189,6 +202,15 @@ private:
     // cookieEngine: switch libcurl's in-memory cookie engine on for the
     // request (the downloads leave it as the handle has it).
     void SetTransportOptions(bool cookieEngine = true) const;
+    // Collects the answer into sink, bounded in size and in total time.
+    void CollectAnswer(ResponseSink& sink) const;
+    // The first lines of a request: its kind and URL, then the cookie text
+    // it adds (logging on only).
+    static void LogOpening(const std::string& title, const std::string& url, const std::string& cookiesLabel,
+                           const std::string& strCookie);
+    // The lines that close a request: the answer (when it was collected in
+    // memory), the cookie heading and the cookies now held.
+    void LogClosing(const std::string& heading, const std::string* answer) const;
 
     std::string SendBody(const std::string& url, const std::string& parameters, const std::string& strCookie,
                          bool put) const;

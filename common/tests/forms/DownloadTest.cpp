@@ -121,7 +121,7 @@ TEST_F(DownloadTest, MultipartDownloadReplacesTheTargetWhole)
                                   "/download": [{"body": "new content"}]}})");
     // The download sends the cookies that the object holds.
     http.HTTPGet(peer.url("/login"), "");
-    ASSERT_EQ(::truncate(Logger::LoggerOutputFilename.c_str(), 0), 0);
+    restartLog();
     Params params = form("/download");
     params[HTTPInterface::file_contentKey] = dir.file("upload");
     params[HTTPInterface::file_contentG2Key] = "/a/path";

@@ -9,7 +9,7 @@
 #include "common/framework/callback/ICallback.h"
 #include "common/framework/logger/Logger.h"
 
-#include "HttpsPeer.h"
+#include "PeerFixture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,8 @@
 
 namespace forms
 {
+using testpeer::answer;
+using testpeer::thrownBy;
 using Params = std::map<std::string, std::string>;
 
 const std::string kMask = "**********";
@@ -32,6 +34,7 @@ const std::string kMask = "**********";
 class OpenHTTPInterface : public HTTPInterface
 {
 public:
+    using HTTPInterface::PassCookies;
     using HTTPInterface::TransferPair;
     using HTTPInterface::uploadProgress;
     using HTTPInterface::writeFileFunction;
@@ -122,63 +125,9 @@ inline std::vector<Part> multipartParts(const testpeer::RecordedRequest& request
     return parts;
 }
 
-inline std::string answer(int status, const std::string& body, const std::string& extra = "")
-{
-    return R"({"answers": [{"status": )" + std::to_string(status) + R"(, "body": )" +
-           testpeer::jsonString(body) + extra + "}]}";
-}
-
-// Runs call and answers the QuenlorException it throws.
-inline QuenlorException thrownBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const QuenlorException& error)
-    {
-        return error;
-    }
-    ADD_FAILURE() << "no QuenlorException";
-    return QuenlorException(QuenlorException::InternalErrorStart, "none");
-}
-
-class FormsTest : public ::testing::Test
+class FormsTest : public testpeer::LoggedPeerFixture
 {
 protected:
-    static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(Logger::LoggingLevel, 1) << "settings.ini beside the test switches the log on";
-        ASSERT_EQ(::truncate(Logger::LoggerOutputFilename.c_str(), 0), 0);
-    }
-
-    // The messages written since the test began, without their time stamps.
-    static std::vector<std::string> messages()
-    {
-        const std::string text = testfiles::readFile(Logger::LoggerOutputFilename);
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size())
-        {
-            const std::size_t end = text.find('\n', start);
-            const std::string line = text.substr(start, end - start);
-            lines.push_back(line.size() >= 25 ? line.substr(25) : line);
-            start = end == std::string::npos ? text.size() : end + 1;
-        }
-        return lines;
-    }
-
-    static std::string allMessages()
-    {
-        std::string all;
-        for (const std::string& line : messages())
-            all += line + "\n";
-        return all;
-    }
-
-    testpeer::HttpsPeer peer;
     OpenHTTPInterface http;
 };
 }

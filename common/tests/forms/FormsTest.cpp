@@ -1,5 +1,6 @@
 #include "FormsFixture.h"
 
+#include "common/framework/HTTP/CurlHandles.h"
 #include "common/framework/callback/Callback.h"
 
 #include <arpa/inet.h>
@@ -261,7 +262,7 @@ TEST_F(FormsTest, CookiesAreAnsweredByTheirWholeName)
     EXPECT_EQ(all[0], std::make_pair(std::string("sid"), std::string("first")));
     EXPECT_EQ(all[1], std::make_pair(std::string("id"), std::string("second")));
 
-    ASSERT_EQ(::truncate(Logger::LoggerOutputFilename.c_str(), 0), 0);
+    restartLog();
     // "id" is the end of "sid", whose line comes first.
     EXPECT_EQ(http.GetCookie("id"), "second");
     EXPECT_EQ(http.GetCookie("sid"), "first");
@@ -270,6 +271,25 @@ TEST_F(FormsTest, CookiesAreAnsweredByTheirWholeName)
     const std::vector<std::string> expected{"GetCookie for id = " + kMask, "GetCookie for sid = " + kMask,
                                             "GetCookie for d = ", "GetCookie for FALSE = "};
     EXPECT_EQ(messages(), expected);
+}
+
+// libcurl stores no value that holds a tab, so the lines are made here.
+TEST(CookieLines, ValueHoldingTabsIsPassedWholeAndShortLinesAreSkipped)
+{
+    CurlSlistPtr list;
+    for (const char* line : {"www.example.localhost\tFALSE\t/\tTRUE\t0\ttabs\ta\tb\t\tc",
+                             "five\ttabs\tare\tnot\tenough\tx", "#HttpOnly_.example\tTRUE\t/\tFALSE\t9\tempty\t",
+                             "www.example.localhost\tFALSE\t/\tFALSE\t0\tsid\tv=1"})
+    {
+        curl_slist* longer = curl_slist_append(list.get(), line);
+        ASSERT_NE(longer, nullptr);
+        list.release();
+        list.reset(longer);
+    }
+    std::vector<std::pair<std::string, std::string>> all;
+    OpenHTTPInterface::PassCookies(list.get(), collect, &all);
+    EXPECT_EQ(all, (std::vector<std::pair<std::string, std::string>>{
+                       {"tabs", "a\tb\t\tc"}, {"empty", ""}, {"sid", "v=1"}}));
 }
 
 TEST_F(FormsTest, CookieQueriesOnAnEmptyStoreFindNothing)

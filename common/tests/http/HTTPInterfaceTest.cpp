@@ -2,18 +2,21 @@
 
 #include "common/QuenlorException.h"
 
-#include "HttpsPeer.h"
+#include "PeerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+using testpeer::answer;
 using testpeer::HttpsPeer;
 using testpeer::jsonString;
+using testpeer::thrownBy;
 
 namespace
 {
@@ -35,35 +38,11 @@ public:
     }
 };
 
-class HTTPTest : public ::testing::Test
+class HTTPTest : public testpeer::PeerFixture
 {
 protected:
-    static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
-
-    HttpsPeer peer;
     HTTPInterface http;
 };
-
-// Runs call and answers the QuenlorException it throws.
-QuenlorException thrownBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const QuenlorException& error)
-    {
-        return error;
-    }
-    ADD_FAILURE() << "no QuenlorException";
-    return QuenlorException(QuenlorException::InternalErrorStart, "none");
-}
-
-std::string answer(int status, const std::string& body, const std::string& extra = "")
-{
-    return R"({"answers": [{"status": )" + std::to_string(status) + R"(, "body": )" + jsonString(body) + extra +
-           "}]}";
-}
 }
 
 class StatusTable : public HTTPTest, public ::testing::WithParamInterface<std::pair<int, bool>>
@@ -184,6 +163,24 @@ TEST_F(HTTPTest, StalledTransferIsAbortedBelowTheLowSpeedLimit)
     EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
     EXPECT_EQ(error.GetNativeError(), CURLE_OPERATION_TIMEDOUT);
     EXPECT_STREQ(error.what(), "Timeout was reached");
+}
+
+// A server that sends a few bytes every tenth of a second, far above the
+// low-speed limit, for ten seconds: no request waits on it past the
+// low-speed time.
+TEST_F(HTTPTest, DrippingAnswerEndsAfterTheLowSpeedTimeInAll)
+{
+    HTTPInterface quick(1);
+    peer.setScript(answer(200, std::string(400, 'd'), R"(, "piece_size": 4, "pause": 0.1)"));
+    for (const auto& request : std::vector<std::function<void()>>{
+             [&] { quick.HTTPGet(peer.url("/drip"), ""); }, [&] { quick.HTTPPost(peer.url("/drip"), "<x/>", ""); },
+             [&] { quick.HTTPPut(peer.url("/drip"), "<x/>", ""); }})
+    {
+        const QuenlorException error = thrownBy(request);
+        EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
+        EXPECT_EQ(error.GetNativeError(), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_STREQ(error.what(), "Timeout was reached");
+    }
 }
 
 TEST_F(HTTPTest, OnlyHTTPSIsSpoken)
@@ -368,6 +365,78 @@ TEST(Callbacks, ResponseWriterAppendsSizeTimesCountBytesToItsSink)
     EXPECT_EQ(body, "a0123456789");
     // Without a sink the transfer ends with a write error.
     EXPECT_EQ(OpenHTTPInterface::responseWriter(const_cast<char*>(data), 1, 4, nullptr), 0u);
+}
+
+// The most a peak of resident memory may be, in bytes: VmHWM of /proc.
+std::size_t peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+    ADD_FAILURE() << "no VmHWM in /proc/self/status";
+    return 0;
+}
+
+class AnswerSizes : public HTTPTest, public ::testing::WithParamInterface<std::size_t>
+{
+};
+
+// Answers up to the bound arrive whole; a longer one, however long, ends as
+// a failed write once the bound is reached, and what was collected of it
+// never takes memory far past the bound.
+TEST_P(AnswerSizes, AreBoundedInMemory)
+{
+    const std::size_t size = GetParam();
+    const std::string text = "<answer>0123456789</answer>";
+    peer.setScript(R"({"answers": [{"body_repeat": {"text": )" + jsonString(text) + R"(, "size": )" +
+                   std::to_string(size) + "}}]}");
+    if (size <= HTTPInterface::MaxAnswerBytes)
+    {
+        const std::string body = http.HTTPGet(peer.url("/large"), "");
+        ASSERT_EQ(body.size(), size);
+        EXPECT_EQ(body.compare(0, text.size(), text), 0);
+        return;
+    }
+    const std::size_t before = peakResidentBytes();
+    const QuenlorException error = thrownBy([&] { http.HTTPGet(peer.url("/large"), ""); });
+    EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
+    EXPECT_EQ(error.GetNativeError(), CURLE_WRITE_ERROR);
+    EXPECT_STREQ(error.what(), curl_easy_strerror(CURLE_WRITE_ERROR));
+    // A few times the bound (the copy made while the body grows, the
+    // sanitizers' own keeping), far below what the whole answer would take.
+    EXPECT_LT(peakResidentBytes() - before, 8 * HTTPInterface::MaxAnswerBytes);
+
+    // The object goes on.
+    peer.setScript(answer(200, "next"));
+    EXPECT_EQ(http.HTTPGet(peer.url("/next"), ""), "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bound, AnswerSizes,
+                         ::testing::Values(HTTPInterface::MaxAnswerBytes, 32 * HTTPInterface::MaxAnswerBytes),
+                         [](const auto& info) {
+                             return std::string(info.param == HTTPInterface::MaxAnswerBytes ? "Bound" : "ThirtyTwoTimes");
+                         });
+
+TEST(Callbacks, ResponseWriterRefusesAPieceBeyondTheBoundAndGrowsNoFurther)
+{
+    std::string body;
+    OpenHTTPInterface::ResponseSink sink(body);
+    // Not a power of two, so that doubling the room would pass the bound.
+    std::string piece(1000000, 'p');
+    std::size_t pieces = 0;
+    while (OpenHTTPInterface::responseWriter(piece.data(), 1, piece.size(), &sink) == piece.size())
+        ++pieces;
+    EXPECT_EQ(pieces, HTTPInterface::MaxAnswerBytes / piece.size());
+    EXPECT_EQ(body.size(), pieces * piece.size());
+    EXPECT_LE(body.capacity(), HTTPInterface::MaxAnswerBytes);
+    // What still fits is taken, to the last byte.
+    const std::size_t room = HTTPInterface::MaxAnswerBytes - body.size();
+    EXPECT_EQ(OpenHTTPInterface::responseWriter(piece.data(), 1, room, &sink), room);
+    EXPECT_EQ(OpenHTTPInterface::responseWriter(piece.data(), 1, 1, &sink), 0u);
+    EXPECT_EQ(body.size(), HTTPInterface::MaxAnswerBytes);
+    EXPECT_LE(body.capacity(), HTTPInterface::MaxAnswerBytes);
 }
 
 TEST(Callbacks, DataReaderHandsOverAtMostTheBufferAndThenTheEnd)

@@ -6,8 +6,7 @@
 #include "common/QuenlorException.h"
 #include "common/framework/logger/Logger.h"
 
-#include "HttpsPeer.h"
-#include "TestFiles.h"
+#include "PeerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,60 +17,17 @@
 #include <string>
 #include <vector>
 
-using testpeer::HttpsPeer;
-using testpeer::jsonString;
+using testpeer::answer;
 
 namespace
 {
 const std::string kMask = "**********";
 
-class HTTPLog : public ::testing::Test
+class HTTPLog : public testpeer::LoggedPeerFixture
 {
 protected:
-    static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(Logger::LoggingLevel, 1) << "settings.ini beside the test switches the log on";
-        // Emptied for each test, so that the logger's own emptying above its
-        // size limit never falls inside one; the logger appends, so it
-        // writes on at the new end.
-        ASSERT_EQ(::truncate(Logger::LoggerOutputFilename.c_str(), 0), 0);
-    }
-
-    // The messages written since the test began, without their time stamps.
-    std::vector<std::string> messages() const
-    {
-        const std::string text = testfiles::readFile(Logger::LoggerOutputFilename);
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size())
-        {
-            const std::size_t end = text.find('\n', start);
-            const std::string line = text.substr(start, end - start);
-            lines.push_back(line.size() >= 25 ? line.substr(25) : line);
-            start = end == std::string::npos ? text.size() : end + 1;
-        }
-        return lines;
-    }
-
-    std::string allMessages() const
-    {
-        std::string all;
-        for (const std::string& line : messages())
-            all += line + "\n";
-        return all;
-    }
-
-    HttpsPeer peer;
     HTTPInterface http;
 };
-
-std::string answer(int status, const std::string& body, const std::string& extra = "")
-{
-    return R"({"answers": [{"status": )" + std::to_string(status) + R"(, "body": )" + jsonString(body) + extra +
-           "}]}";
-}
 }
 
 TEST_F(HTTPLog, GetWritesItsLinesWithTheirBlanks)
@@ -162,6 +118,19 @@ TEST_F(HTTPLog, CurlErrorLineNamesTheCodeAndText)
                               "          cookies sent = ",
                               "     curl_easy_perform",
                               "Curl error: 1 - Unsupported protocol",
+                          }));
+}
+
+TEST_F(HTTPLog, StalledTransferLogsTheTimeout)
+{
+    HTTPInterface quick(1);
+    peer.setScript(answer(200, "late", R"(, "stall": 5)"));
+    EXPECT_THROW(quick.HTTPGet(peer.url("/stall"), ""), QuenlorException);
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "HTTP GET: url = " + peer.url("/stall"),
+                              "          cookies sent = ",
+                              "     curl_easy_perform",
+                              "Curl error: 28 - Timeout was reached",
                           }));
 }
 

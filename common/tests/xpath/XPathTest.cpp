@@ -4,7 +4,7 @@
 #include "common/framework/logger/Logger.h"
 #include "common/framework/xml/XMLElementList.h"
 
-#include "TestFiles.h"
+#include "PeerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,48 +21,16 @@ namespace
 {
 using Element = std::unique_ptr<AbstractXmlElement>;
 
-class XPath : public ::testing::Test
+using testpeer::thrownBy;
+
+// The records that failed queries write, read back from the log.
+class XPath : public ::testing::Test, protected testpeer::LogLines
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(Logger::LoggingLevel, 1) << "settings.ini beside the test switches the log on";
-        ASSERT_EQ(::truncate(Logger::LoggerOutputFilename.c_str(), 0), 0);
-    }
-
-    // Records written since the test began, without their time stamps; a
-    // record that holds a line feed spans several lines.
-    static std::string logText()
-    {
-        const std::string text = testfiles::readFile(Logger::LoggerOutputFilename);
-        std::string out;
-        std::size_t start = 0;
-        while (start < text.size())
-        {
-            const std::size_t end = text.find('\n', start);
-            const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            out += (line.size() >= 25 && line[3] == ' ' && line[13] == ':' && line[24] == ' ' ? line.substr(25) : line) + "\n";
-            start = end == std::string::npos ? text.size() : end + 1;
-        }
-        return out;
-    }
+    void SetUp() override { restartLog(); }
 
     XmlParser parser;
 };
-
-QuenlorException thrownBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const QuenlorException& error)
-    {
-        return error;
-    }
-    ADD_FAILURE() << "no QuenlorException";
-    return QuenlorException(QuenlorException::InternalErrorStart, "none");
-}
 
 struct TextCase
 {
@@ -94,7 +62,7 @@ TEST_P(NodeText, AnswersTheFirstTextOrTheDefault)
         EXPECT_EQ(parser.getNodeText(c.expression, c.collapse), c.text);
         EXPECT_EQ(parser.getOptionalNodeText(c.expression, "none", c.collapse), c.text.empty() ? "none" : c.text);
     }
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(allMessages(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +85,7 @@ TEST_F(XPath, ABadExpressionIsLoggedAndThrownButNotByTheOptionalQuery)
 {
     parser.startParsing("<a><b>x</b></a>", false);
     EXPECT_EQ(parser.getOptionalNodeText("b[", "none", false), "none");
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(allMessages(), "");
     EXPECT_EQ(xmlGetLastError(), nullptr);
 
     for (const auto& query : std::vector<std::function<void()>>{
@@ -128,7 +96,7 @@ TEST_F(XPath, ABadExpressionIsLoggedAndThrownButNotByTheOptionalQuery)
              },
              [&] { delete parser.getNode("b["); }, [&] { parser.gotoNode("b["); }})
     {
-        ASSERT_EQ(::truncate(Logger::LoggerOutputFilename.c_str(), 0), 0);
+        restartLog();
         const QuenlorException error = thrownBy(query);
         EXPECT_EQ(error.GetError(), QuenlorException::XMLParserError);
         EXPECT_GT(error.GetNativeError(), 0);
@@ -137,7 +105,7 @@ TEST_F(XPath, ABadExpressionIsLoggedAndThrownButNotByTheOptionalQuery)
         EXPECT_EQ(description.back(), '\n');
         // Three records: the heading, the library's message (its line feed
         // leaves an empty line), a line feed and the expression as given.
-        EXPECT_EQ(logText(), "Cannot evaluate XPath:\n" + description + "\n\nb[\n");
+        EXPECT_EQ(allMessages(), "Cannot evaluate XPath:\n" + description + "\n\nb[\n");
         // Made while the error record existed, cleared afterwards.
         EXPECT_EQ(xmlGetLastError(), nullptr);
     }
@@ -147,8 +115,8 @@ TEST_F(XPath, ASecretInAFailedExpressionIsMaskedInTheLog)
 {
     parser.startParsing("<a/>", false);
     thrownBy([&] { parser.getNodeText("b[@password='hunter2'", false); });
-    EXPECT_EQ(logText().find("hunter2"), std::string::npos) << logText();
-    EXPECT_NE(logText().find("b[@password='**********'"), std::string::npos) << logText();
+    EXPECT_EQ(allMessages().find("hunter2"), std::string::npos) << allMessages();
+    EXPECT_NE(allMessages().find("b[@password='**********'"), std::string::npos) << allMessages();
 }
 
 TEST_F(XPath, QueriesWithoutADocumentFailAsEvaluations)

@@ -4,12 +4,8 @@
 
 #include "wizard/framework/mvc/DTO/StashwellDTO.h"
 #include "wizard/framework/mvc/DTO/UserCredentialsDTO.h"
-#include "wizard/framework/mvc/proxy/SessionProxy.h"
 
-#include "common/framework/MVC/facade/Facade.h"
-#include "common/framework/MVC/mediator/Mediator.h"
-#include "common/framework/MVC/notification/INotification.h"
-
+#include "SessionHarness.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -49,38 +45,6 @@ std::atomic<bool> g_failLargeAllocations{false};
 
 namespace
 {
-class SessionFacade : public Facade
-{
-public:
-    SessionFacade() : Facade(key) {}
-    static const std::string key;
-
-protected:
-    const std::string& getKey() const override { return key; }
-};
-const std::string SessionFacade::key = "SessionOutOfMemoryTest";
-
-class Recorder : public Mediator
-{
-public:
-    const std::string& getName() const override
-    {
-        static const std::string name = "Recorder";
-        return name;
-    }
-    StringVector listNotificationInterests() const override
-    {
-        return {"AuthenticationSuccess", "AuthenticationFailure", "StashwellSuccess", "StashwellFailure"};
-    }
-    void handleNotification(INotification* notification) override
-    {
-        names.push_back(notification->getName());
-        params.push_back({notification->getParam1(), notification->getParam2()});
-    }
-    std::vector<std::string> names;
-    std::vector<std::pair<const void*, const void*>> params;
-};
-
 struct Armed
 {
     Armed() { g_failLargeAllocations = true; }
@@ -90,13 +54,9 @@ struct Armed
 TEST(SessionProxy, AnErrorOfAnotherKindGivesNullParametersAndOneLogEntry)
 {
     curl_global_init(CURL_GLOBAL_ALL);
-    // The facade owns and deletes the participants.
-    const std::unique_ptr<SessionFacade> facade(new SessionFacade());
-    auto* recorder = new Recorder();
-    facade->registerMediator(recorder);
-    auto* session = new SessionProxy();
-    session->initialize(SessionFacade::key);
-    facade->registerProxy(session);
+    SessionHarness harness(new SessionProxy());
+    SessionProxy* session = harness.session;
+    SessionResults* recorder = harness.recorder;
 
     UserCredentialsDTO credentials;
     credentials.password.assign(1024 * 1024, '&');

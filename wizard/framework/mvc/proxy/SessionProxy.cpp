@@ -28,6 +28,10 @@ void logOtherError()
 
 SessionProxy::SessionProxy() = default;
 
+SessionProxy::SessionProxy(long lowSpeedTimeSeconds) : m_http(lowSpeedTimeSeconds)
+{
+}
+
 std::string SessionProxy::getName()
 {
     return name;

@@ -36,6 +36,10 @@ public:
     void SetStashwell(const StashwellDTO& stashwell);
 
 protected:
+    // A session whose client gives up on a slow or dripping server after
+    // this many seconds instead of the client's default.
+    explicit SessionProxy(long lowSpeedTimeSeconds);
+
     HTTPInterface m_http;
     // The chosen server's base URL as the last usable central login answer
     // named it; kept across failures.
