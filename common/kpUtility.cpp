@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +40,19 @@ bool readRegularFile(const std::string& path, std::string& content)
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxSettingsBytes)
         return false;
 
-    // One byte more than the bound shows a file that grew past it meanwhile.
-    content.assign(static_cast<std::size_t>(kMaxSettingsBytes) + 1, '\0');
+    // One byte more than the size shows a file that grew meanwhile; it is
+    // followed up to the bound.
+    const std::size_t bound = static_cast<std::size_t>(kMaxSettingsBytes);
+    content.assign(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t total = 0;
-    while (total < content.size())
+    for (;;)
     {
+        if (total == content.size())
+        {
+            if (total > bound)
+                return false;
+            content.resize(std::min(2 * total, bound + 1));
+        }
         const ssize_t got = ::read(fd, &content[total], content.size() - total);
         if (got < 0 && errno == EINTR)
             continue;
@@ -53,8 +62,6 @@ bool readRegularFile(const std::string& path, std::string& content)
             break;
         total += static_cast<std::size_t>(got);
     }
-    if (total > static_cast<std::size_t>(kMaxSettingsBytes))
-        return false;
     content.resize(total);
     return true;
 }

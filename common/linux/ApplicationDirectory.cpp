@@ -38,10 +38,9 @@ std::string executablePath()
 std::string ApplicationDirectoryPath()
 {
     const std::string exe = executablePath();
-    const std::size_t slash = exe.rfind('/');
-    if (exe.empty() || exe[0] != '/' || slash == std::string::npos)
+    if (exe.empty() || exe[0] != '/')
         return std::string();
-    return exe.substr(0, slash + 1);
+    return exe.substr(0, exe.rfind('/') + 1);
 }
 
 void GetApplicationDirectory(char* path, int nLength)
