@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "TestFiles.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -282,7 +283,8 @@ std::string runProbeIn(int folder, const std::string& program)
         return "hung: " + child.output;
     if (child.exitCode() != 0)
         return "ended with " + std::to_string(child.status) + ": " + child.output;
-    return child.output;
+    // A line start before the first line, so that a whole first line can be matched.
+    return "\n" + child.output;
 }
 }
 
@@ -294,7 +296,8 @@ TEST(StartUp, PipeAsSettingsFileNeitherHangsNorGivesAValue)
     const std::string probe = dir.file("settings_probe");
     std::filesystem::copy_file(KP_SETTINGS_PROBE, probe);
     ASSERT_EQ(::mkfifo(dir.file("settings.ini").c_str(), 0644), 0);
-    EXPECT_EQ(runProbeIn(-1, probe), "ProductName=Nestrel\nLoggingLevel=0\nAppPath=" + dir.path() + "/\n");
+    EXPECT_THAT(runProbeIn(-1, probe),
+                ::testing::EndsWith("\nProductName=Nestrel\nLoggingLevel=0\nAppPath=" + dir.path() + "/\n"));
 }
 
 // A program installed deep down reads its own folder's settings, or none when
@@ -328,8 +331,10 @@ TEST_P(InstallationDepth, ReadsOnlyItsOwnFolder)
     ASSERT_TRUE(writeAt(folder.deepest(), "settings_probe", testfiles::readFile(KP_SETTINGS_PROBE), 0755));
 
     const std::string appPath = row.fitsAppPath ? folder.path() + "/" : std::string();
-    EXPECT_EQ(runProbeIn(folder.deepest(), "./settings_probe"),
-              std::string("ProductName=") + row.product + "\nLoggingLevel=0\nAppPath=" + appPath + "\n");
+    // The sanitizer runtime may warn first that it cannot name the program.
+    EXPECT_THAT(runProbeIn(folder.deepest(), "./settings_probe"),
+                ::testing::EndsWith(std::string("\nProductName=") + row.product + "\nLoggingLevel=0\nAppPath=" + appPath +
+                                    "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
