@@ -6,7 +6,8 @@
 
 // The settings file "settings.ini" beside the executable, and the
 // executable's directory. The readers keep no state, so any thread may call
-// them; the file is read afresh at every call.
+// them; the file is read afresh at every call. Only a regular file of at
+// most 1 MiB is read; anything else in its place reads as a missing file.
 
 // The default service domain: the central login service's domain when
 // "settings.ini" names none.
@@ -26,15 +27,17 @@ unsigned long GetPrivateProfileString(const char* lpAppName, const char* lpKeyNa
 // The value as atoi reads it, or nDefault when the key is missing or empty.
 unsigned int GetPrivateProfileInt(const char* lpAppName, const char* lpKeyName, int nDefault);
 
-// The executable's directory ending in '/'; returns path.
+// The executable's directory ending in '/', or the empty text when it is
+// longer than nLength characters; returns path.
 char* GetAppPath(char* path, int nLength);
 
 // What GetApplicationDirectory gives; returns path.
 char* GetApp(char* path, int nLength);
 }
 
-// The executable's directory (keeping its trailing '/'), at most nLength
-// characters of the executable's path taken.
+// The executable's directory with its trailing '/' when it fits in nLength
+// characters (path holds nLength + 1 bytes); otherwise the empty text, never
+// a parent folder.
 void GetApplicationDirectory(char* path, int nLength);
 
 // The size of the file itself (a symbolic link is not followed); 0 when absent.

@@ -1,4 +1,6 @@
 // The executable's directory, from the kernel's link to the running image.
+#include "common/linux/ApplicationDirectory.h"
+
 #include "common/kpUtility.h"
 
 #include <wx/app.h>
@@ -12,41 +14,49 @@
 
 namespace
 {
+// The kernel's link to the running image; empty when it cannot be read
+// whole.
 std::string executablePath()
 {
     std::string buffer(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0)
-        return std::string();
-    buffer.resize(static_cast<std::size_t>(length));
-    return buffer;
+    for (;;)
+    {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0)
+            return std::string();
+        // A full buffer may hold a cut path: ask again with more room.
+        if (static_cast<std::size_t>(length) < buffer.size())
+        {
+            buffer.resize(static_cast<std::size_t>(length));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
+}
+
+std::string ApplicationDirectoryPath()
+{
+    const std::string exe = executablePath();
+    if (exe.empty() || exe[0] != '/')
+        return std::string();
+    return exe.substr(0, exe.rfind('/') + 1);
 }
 
 void GetApplicationDirectory(char* path, int nLength)
 {
-    if (nLength <= 0)
+    if (nLength < 0)
+        return;
+    // A folder that does not fit is answered with nothing: a cut path would
+    // name one of its parents, whose files are not the program's.
+    const std::string dir = ApplicationDirectoryPath();
+    if (dir.size() > static_cast<std::size_t>(nLength))
     {
-        if (nLength == 0)
-            path[0] = '\0';
+        path[0] = '\0';
         return;
     }
-    const std::string exe = executablePath();
-    const std::size_t copied = exe.size() < static_cast<std::size_t>(nLength) ? exe.size() : static_cast<std::size_t>(nLength);
-    std::memcpy(path, exe.data(), copied);
-    path[copied] = '\0';
-
-    // Cut after the last '/' before the final character; the first character
-    // is never the cut, so "/x" stays whole.
-    const long n = static_cast<long>(copied);
-    for (long p = n - 2; p >= 1; --p)
-    {
-        if (path[p] == '/')
-        {
-            path[p + 1] = '\0';
-            break;
-        }
-    }
+    std::memcpy(path, dir.data(), dir.size());
+    path[dir.size()] = '\0';
 }
 
 unsigned long GetFileSize(const char* filename)

@@ -1,76 +1,27 @@
 #include "common/linux/LocalizedStrings.h"
 
-#include "common/kpUtility.h"
+#include "common/linux/ApplicationDirectory.h"
+#include "common/linux/PreferredLanguages.h"
 
 #include <wx/log.h>
 #include <wx/translation.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 const char* const kStringTableDomain = "nestrel";
 
 namespace
 {
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-bool isCLocale(const std::string& locale)
-{
-    return locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0;
-}
-
-void addOnce(std::vector<std::string>& list, const std::string& entry)
-{
-    if (entry.empty())
-        return;
-    for (const std::string& present : list)
-        if (present == entry)
-            return;
-    list.push_back(entry);
-}
-
-// "ll_CC.codeset@modifier" and its shorter forms, most specific first; the
-// codeset is dropped because every catalog is compiled to UTF-8.
-void addWithShorterForms(std::vector<std::string>& list, const std::string& entry)
-{
-    if (isCLocale(entry))
-        return;
-    std::string name = entry;
-    std::string modifier;
-    const std::size_t at = name.find('@');
-    if (at != std::string::npos)
-    {
-        modifier = name.substr(at);
-        name.erase(at);
-    }
-    const std::size_t dot = name.find('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    const std::size_t underscore = name.find('_');
-    const std::string language = underscore != std::string::npos ? name.substr(0, underscore) : name;
-    if (language.empty())
-        return;
-    if (!modifier.empty())
-    {
-        addOnce(list, name + modifier);
-        addOnce(list, language + modifier);
-    }
-    addOnce(list, name);
-    addOnce(list, language);
-}
-
+// Empty when the program's folder cannot be named: then no table is read.
 std::string catalogFolder()
 {
-    char dir[256] = {};
-    kpUtility::GetAppPath(dir, 255);
-    return std::string(dir) + "locale/";
+    const std::string dir = ApplicationDirectoryPath();
+    return dir.empty() ? std::string() : dir + "locale/";
 }
 
 // Hands the toolkit's translations the one catalog file of one language,
@@ -119,6 +70,9 @@ void load(Tables& tables)
     // the toolkit would otherwise report it in a log window.
     wxLogNull quiet;
     tables.tables.clear();
+    tables.loaded = true;
+    if (tables.folder.empty())
+        return;
     for (const std::string& language : tables.languages)
     {
         const std::string file =
@@ -131,37 +85,7 @@ void load(Tables& tables)
         if (table->AddCatalog(kStringTableDomain))
             tables.tables.push_back(std::move(table));
     }
-    tables.loaded = true;
 }
-}
-
-std::vector<std::string> PreferredLanguages()
-{
-    std::string locale = environment("LC_ALL");
-    if (locale.empty())
-        locale = environment("LC_MESSAGES");
-    if (locale.empty())
-        locale = environment("LANG");
-
-    std::vector<std::string> languages;
-    if (!isCLocale(locale))
-    {
-        // As gettext does, LANGUAGE counts only beside a real locale.
-        const std::string list = environment("LANGUAGE");
-        if (list.empty())
-            addWithShorterForms(languages, locale);
-        std::size_t start = 0;
-        while (start < list.size())
-        {
-            std::size_t end = list.find(':', start);
-            if (end == std::string::npos)
-                end = list.size();
-            addWithShorterForms(languages, list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    addOnce(languages, "en");
-    return languages;
 }
 
 wxString CopyLocalizedString(const wxString& key)

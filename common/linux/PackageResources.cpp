@@ -1,6 +1,7 @@
 #include "common/linux/PackageResources.h"
 
-#include "common/kpUtility.h"
+#include "common/linux/ApplicationDirectory.h"
+#include "common/linux/PreferredLanguages.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -10,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -20,11 +20,11 @@ struct DirClose
     void operator()(DIR* dir) const noexcept { ::closedir(dir); }
 };
 
+// Empty when the program's folder cannot be named: then no resource is found.
 std::string resourceRoot()
 {
-    char dir[1024] = {};
-    kpUtility::GetAppPath(dir, sizeof dir - 1);
-    return std::string(dir) + "resources/";
+    const std::string dir = ApplicationDirectoryPath();
+    return dir.empty() ? std::string() : dir + "resources/";
 }
 
 bool isDirectory(const std::string& path)
@@ -38,56 +38,14 @@ bool isRegularFile(const std::string& path)
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
-
-// A locale name as the user sets it ("de_DE.UTF-8@euro"), cut to its
-// language and region ("de_DE").
-std::string languageOf(const std::string& locale)
-{
-    return locale.substr(0, locale.find_first_of(".@"));
-}
-
-std::vector<std::string> userLanguages()
-{
-    std::vector<std::string> languages;
-    auto add = [&languages](const std::string& locale) {
-        const std::string language = languageOf(locale);
-        if (language.empty() || language == "C" || language == "POSIX")
-            return;
-        languages.push_back(language);
-        const std::string::size_type region = language.find('_');
-        if (region != std::string::npos)
-            languages.push_back(language.substr(0, region));
-    };
-    if (const char* list = std::getenv("LANGUAGE"))
-    {
-        std::string rest = list;
-        std::string::size_type start = 0;
-        while (start <= rest.size())
-        {
-            const std::string::size_type end = rest.find(':', start);
-            add(rest.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-    }
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-        {
-            add(value);
-            break;
-        }
-    }
-    return languages;
-}
 }
 
 std::vector<std::string> PackageLocalizations()
 {
     std::vector<std::string> localizations;
     const std::string root = resourceRoot();
+    if (root.empty())
+        return localizations;
     std::unique_ptr<DIR, DirClose> dir(::opendir(root.c_str()));
     if (!dir)
         return localizations;
@@ -108,13 +66,12 @@ std::string PreferredLocalization()
     const std::vector<std::string> held = PackageLocalizations();
     if (held.empty())
         return std::string();
-    for (const std::string& language : userLanguages())
+    // The list ends in English, the development language.
+    for (const std::string& language : PreferredLanguages())
     {
         if (std::find(held.begin(), held.end(), language) != held.end())
             return language;
     }
-    if (std::find(held.begin(), held.end(), "en") != held.end())
-        return "en";
     return held.front();
 }
 
@@ -128,6 +85,8 @@ std::string FindPackageResource(const std::string& baseName, const std::string& 
         return std::string();
     const std::string file = extension.empty() ? baseName : baseName + "." + extension;
     const std::string root = resourceRoot();
+    if (root.empty())
+        return std::string();
     for (const std::string& candidate : {localization, std::string("en")})
     {
         if (candidate.empty())
@@ -139,17 +98,21 @@ std::string FindPackageResource(const std::string& baseName, const std::string& 
     return std::string();
 }
 
-bool LoadPackageBitmap(wxBitmap* bitmap, const wxString& name, wxBitmapType imageFormat)
+std::string PackageBitmapPath(const wxString& name)
 {
     const std::string localization = PreferredLocalization();
     if (localization.empty())
-        return false;
+        return std::string();
 
     wxString baseName;
     wxString extension;
     wxFileName::SplitPath(name, nullptr, &baseName, &extension, wxPATH_NATIVE);
-    const std::string path = FindPackageResource(std::string(baseName.utf8_str()), std::string(extension.utf8_str()),
-                                                 localization);
+    return FindPackageResource(std::string(baseName.utf8_str()), std::string(extension.utf8_str()), localization);
+}
+
+bool LoadPackageBitmap(wxBitmap* bitmap, const wxString& name, wxBitmapType imageFormat)
+{
+    const std::string path = PackageBitmapPath(name);
     if (path.empty() || path.size() > 1024)
         return false;
 

@@ -13,16 +13,20 @@
 // The localizations the package holds, in name order.
 std::vector<std::string> PackageLocalizations();
 
-// The user's first preferred localization that the package holds, from
-// LANGUAGE, LC_ALL, LC_MESSAGES and LANG in that order ("de_DE.UTF-8" asks
-// for "de_DE", then "de"); English when none of them is held, else the
-// first held; empty when the package holds none.
+// The first entry of PreferredLanguages() that the package holds (the
+// string tables' rule, so that texts and images agree); the first held when
+// not even English is; empty when the package holds none.
 std::string PreferredLocalization();
 
 // The path of the resource file "<baseName>.<extension>" for the
 // localization, falling back to English; empty when neither holds it.
 std::string FindPackageResource(const std::string& baseName, const std::string& extension,
                                 const std::string& localization);
+
+// The file that LoadPackageBitmap reads for name: the resource of the
+// preferred localization with the directory part of name dropped; empty
+// when there is none.
+std::string PackageBitmapPath(const wxString& name);
 
 // Loads the package resource name (a directory part is ignored) as an image
 // of imageFormat into *bitmap. Answers false, with *bitmap unchanged and

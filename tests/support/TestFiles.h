@@ -3,7 +3,7 @@
 // Small fixtures for tests that touch files: a private temporary folder, and
 // a "settings.ini" beside the test executable for as long as it lives.
 
-#include "common/kpUtility.h"
+#include "common/linux/ApplicationDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,11 +35,10 @@ inline bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// Whole at any depth of the build tree.
 inline std::string executableDirectory()
 {
-    char dir[256] = {};
-    kpUtility::GetAppPath(dir, 255);
-    return dir;
+    return ApplicationDirectoryPath();
 }
 
 // A fresh folder under $TMPDIR (or /tmp), removed with its content.

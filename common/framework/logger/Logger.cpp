@@ -56,19 +56,18 @@ Logger::~Logger()
 void Logger::openLogFile(bool truncate)
 {
     // The log holds user names, addresses and answers: owner-only, and never
-    // through a link planted in its place.
+    // through a link planted in its place. In a shared folder another user
+    // may have put a "Log.txt" there first: that file is not ours to write
+    // or to empty, so it is checked before anything is changed.
     m_logFile.reset();
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     const int fd = ::open(currentLogFilename.c_str(), flags, 0600);
     if (fd < 0)
         return;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
-        return;
-    }
-    std::FILE* file = ::fdopen(fd, "a");
+    const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                      info.st_nlink == 1;
+    std::FILE* file = ours && (!truncate || ::ftruncate(fd, 0) == 0) ? ::fdopen(fd, "a") : nullptr;
     if (file == nullptr)
     {
         ::close(fd);

@@ -6,7 +6,9 @@
 
 // The process-wide diagnostic log "Log.txt" in the current directory.
 // Built before main; on when [Debug] LoggingLevel of settings.ini is 1 or
-// more. No lock: only one thread writes at a time. Callers keep secrets out.
+// more. It writes only a regular file of one name that belongs to the user
+// running the program; anything else there leaves logging off. No lock: only
+// one thread writes at a time. Callers keep secrets out.
 class Logger
 {
 public:
@@ -20,11 +22,11 @@ public:
     // a newline, flushed at once. Every failure is swallowed.
     void log(std::string a_outputText, bool clearLogIfNeeded) noexcept;
 
-    virtual ~Logger();
-
 protected:
+    // Only the class-static logger exists; nobody else builds or deletes one.
     explicit Logger(std::string a_logFilename);
     Logger(const Logger& other);
+    virtual ~Logger();
 
     // Empties the file once it holds more than LogfileSizeThreshold bytes.
     void resetLogger();

@@ -7,9 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <type_traits>
+
+// Only the class-static logger exists: nothing outside the class builds,
+// copies or deletes one.
+static_assert(!std::is_destructible<Logger>::value, "delete Logger::getLogger() must not compile");
+static_assert(!std::is_constructible<Logger, std::string>::value, "no second logger");
+static_assert(!std::is_copy_constructible<Logger>::value, "no copy of the logger");
 
 namespace
 {
@@ -102,6 +111,82 @@ TEST_F(LoggerTest, NeverWritesThroughALinkInItsPlace)
     logger->log("x", true);
     EXPECT_EQ(testfiles::readFile(victim), "precious");
 }
+
+// What someone else may have left at "Log.txt" in a shared working folder.
+// The logger neither writes nor empties it, and building the logger returns.
+enum class Plant
+{
+    OtherUsersFile,
+    OtherUsersFullFile, // large enough to be emptied at start if it were ours
+    SecondNameOfOurFile,
+    Pipe
+};
+
+struct PlantedLog
+{
+    const char* name;
+    Plant plant;
+};
+
+void PrintTo(const PlantedLog& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PlantedLogTest : public LoggerTest, public ::testing::WithParamInterface<PlantedLog>
+{
+};
+
+TEST_P(PlantedLogTest, IsLeftAloneAndLoggingStaysOff)
+{
+    std::string watched = logFile;
+    std::string content = "their lines\n";
+    switch (GetParam().plant)
+    {
+    case Plant::OtherUsersFile:
+    case Plant::OtherUsersFullFile:
+    {
+        if (GetParam().plant == Plant::OtherUsersFullFile)
+            content.assign(static_cast<std::size_t>(Logger::LogfileSizeThreshold), 'o');
+        testfiles::writeFile(logFile, content);
+        ASSERT_EQ(::chmod(logFile.c_str(), 0666), 0);
+        const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+        // A plain user, or root of a user namespace without that id, cannot
+        // give a file away.
+        if (::chown(logFile.c_str(), other, other) != 0)
+            GTEST_SKIP() << "cannot give a file to another user here: " << std::strerror(errno);
+        break;
+    }
+    case Plant::SecondNameOfOurFile:
+        watched = dir.file("notes");
+        testfiles::writeFile(watched, content);
+        ASSERT_EQ(::link(watched.c_str(), logFile.c_str()), 0);
+        break;
+    case Plant::Pipe:
+        ASSERT_EQ(::mkfifo(logFile.c_str(), 0666), 0);
+        content.clear();
+        break;
+    }
+
+    auto logger = start("1");
+    logger->log("user name and address", true);
+    logger->resetLogger();
+    logger->log("more", true);
+
+    struct stat info;
+    ASSERT_EQ(::lstat(watched.c_str(), &info), 0);
+    if (GetParam().plant == Plant::Pipe)
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    else
+        EXPECT_EQ(testfiles::readFile(watched), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, PlantedLogTest,
+                         ::testing::Values(PlantedLog{"OtherUsersFile", Plant::OtherUsersFile},
+                                           PlantedLog{"OtherUsersFullFile", Plant::OtherUsersFullFile},
+                                           PlantedLog{"SecondNameOfOurFile", Plant::SecondNameOfOurFile},
+                                           PlantedLog{"Pipe", Plant::Pipe}),
+                         [](const ::testing::TestParamInfo<PlantedLog>& info) { return std::string(info.param.name); });
 
 struct StartSize
 {

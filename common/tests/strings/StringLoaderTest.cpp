@@ -1,12 +1,15 @@
 #include "common/kpStringLoader.h"
 #include "common/kpStringLoaderSTD.h"
 #include "common/linux/LocalizedStrings.h"
+#include "common/linux/PackageResources.h"
+#include "common/linux/PreferredLanguages.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -298,12 +301,15 @@ TEST_F(StringLoaderTest, StdFormatIsCutAt2999BytesNeverInsideACharacter)
 }
 
 // The user's language comes from the environment as gettext takes it; the
-// tables are English and, for the tests, French without "IDS_NO".
+// tables are English and, for the tests, French without "IDS_NO". The
+// package's images are chosen by the same rule, so each row also names the
+// localization whose image is shown beside the texts.
 struct Language
 {
     const char* name;
     const char* environment;
     const char* yes;
+    const char* images;
 };
 
 void PrintTo(const Language& row, std::ostream* out)
@@ -313,6 +319,22 @@ void PrintTo(const Language& row, std::ostream* out)
 
 class LanguageTest : public StringLoaderTest, public ::testing::WithParamInterface<Language>
 {
+protected:
+    LanguageTest()
+    {
+        for (const char* localization : {"en", "fr"})
+        {
+            std::filesystem::create_directories(resources() + localization);
+            testfiles::writeFile(resources() + localization + "/wizard.png", localization);
+        }
+    }
+    ~LanguageTest() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(resources(), ignored);
+    }
+
+    static std::string resources() { return testfiles::executableDirectory() + "resources/"; }
 };
 
 TEST_P(LanguageTest, UsersLanguageWinsAndEnglishFillsIn)
@@ -321,18 +343,21 @@ TEST_P(LanguageTest, UsersLanguageWinsAndEnglishFillsIn)
     EXPECT_EQ(utf8(kpStringLoader::LoadString("IDS_YES")), GetParam().yes);
     EXPECT_EQ(kpStringLoader::LoadString("IDS_NO"), "No");
     EXPECT_EQ(kpStringLoader::LoadString("IDS_NOT_THERE"), "IDS_NOT_THERE");
+    EXPECT_EQ(PackageBitmapPath("wizard.png"), resources() + GetParam().images + "/wizard.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, LanguageTest,
-    ::testing::Values(Language{"Unset", "", "Yes"}, Language{"French", "LANG=fr_FR.UTF-8", "Oui"},
-                      Language{"NoTableIsEnglish", "LANG=de_DE.UTF-8", "Yes"},
-                      Language{"LanguageListIsSearchedInOrder", "LANG=de_DE.UTF-8 LANGUAGE=de:fr_BE:en", "Oui"},
-                      Language{"LanguageListBeforeLang", "LANG=fr_FR.UTF-8 LANGUAGE=en", "Yes"},
-                      Language{"LanguageListIgnoredInTheCLocale", "LANG=C LANGUAGE=fr", "Yes"},
-                      Language{"LcAllBeforeLang", "LC_ALL=fr_CA.UTF-8 LANG=de_DE.UTF-8", "Oui"},
-                      Language{"LcMessagesBeforeLang", "LC_MESSAGES=de_DE.UTF-8 LANG=fr_FR.UTF-8", "Yes"},
-                      Language{"CLocaleIsEnglish", "LC_ALL=C.UTF-8 LANG=fr_FR.UTF-8", "Yes"}),
+    ::testing::Values(Language{"Unset", "", "Yes", "en"}, Language{"French", "LANG=fr_FR.UTF-8", "Oui", "fr"},
+                      Language{"NoTableIsEnglish", "LANG=de_DE.UTF-8", "Yes", "en"},
+                      Language{"LanguageListIsSearchedInOrder", "LANG=de_DE.UTF-8 LANGUAGE=de:fr_BE:en", "Oui", "fr"},
+                      Language{"LanguageListBeforeLang", "LANG=fr_FR.UTF-8 LANGUAGE=en", "Yes", "en"},
+                      Language{"LanguageListIgnoredInTheCLocale", "LANG=C LANGUAGE=fr", "Yes", "en"},
+                      Language{"LanguageListAloneIsIgnored", "LANGUAGE=fr", "Yes", "en"},
+                      Language{"LcAllBeforeLang", "LC_ALL=fr_CA.UTF-8 LANG=de_DE.UTF-8", "Oui", "fr"},
+                      Language{"LcMessagesBeforeLang", "LC_MESSAGES=de_DE.UTF-8 LANG=fr_FR.UTF-8", "Yes", "en"},
+                      Language{"LcMessagesBesideACLang", "LC_MESSAGES=fr_BE.UTF-8 LANG=C", "Oui", "fr"},
+                      Language{"CLocaleIsEnglish", "LC_ALL=C.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr", "Yes", "en"}),
     [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 TEST_F(StringLoaderTest, LanguageVariantsLeadToTheBaseLanguageThenEnglish)

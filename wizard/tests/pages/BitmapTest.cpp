@@ -43,11 +43,19 @@ protected:
         wxBitmap::AddHandler(new kpPNGBundledFileHandler);
     }
 
-    BitmapTest() : previous(wxLog::SetActiveTarget(&counter)) { ::setenv("LANGUAGE", "en", 1); }
+    // LANGUAGE counts only beside a locale that is not C, as for the texts.
+    BitmapTest() : previous(wxLog::SetActiveTarget(&counter))
+    {
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", "en_US.UTF-8", 1);
+        ::setenv("LANGUAGE", "en", 1);
+    }
     ~BitmapTest() override
     {
         wxLog::SetActiveTarget(previous);
         ::unsetenv("LANGUAGE");
+        ::unsetenv("LANG");
         std::error_code ignored;
         for (const char* language : {"de", "fr"})
             std::filesystem::remove_all(resources() + language, ignored);
