@@ -45,7 +45,8 @@ def main():
             sock.sendto(announcement(source, hostname, status).encode(), ("127.0.0.1", args.port))
         rounds += 1
         if args.ready and rounds == 1:
-            print("ready")
+            # One write: the reader may go away as soon as it has the line.
+            sys.stdout.write("ready\n")
         sys.stdout.flush()
         time.sleep(args.interval)
 

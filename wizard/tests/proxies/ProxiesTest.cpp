@@ -81,10 +81,12 @@ TEST(DiscoveryProxy, RegistrationSearchesAndReadsThePreferences)
         ::_exit(127);
     }
     ::close(ready[1]);
-    char first = 0;
-    const ssize_t got = ::read(ready[0], &first, 1);
+    std::string line;
+    char c = 0;
+    while ((line.empty() || line.back() != '\n') && ::read(ready[0], &c, 1) == 1)
+        line += c;
     ::close(ready[0]);
-    ASSERT_EQ(got, 1) << "the announcer did not start";
+    ASSERT_EQ(line, "ready\n") << "the announcer did not start";
     auto* proxy = new DiscoveryProxyUnderTest;
     ApplicationFacade facade;
     facade.registerProxy(proxy);
