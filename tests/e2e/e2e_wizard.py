@@ -205,10 +205,11 @@ def refusals(session, sim, out):
     wizard.click(wd.PASSWORD_FIELD, "top-left")
     wizard.keys("ctrl+a")
     wizard.type("not-the-password")
+    stored = session.fetch(ADMIN)
     wizard.click(wd.NEXT)
     expect_message(wizard, "1501", "login-wrong-password")
     expect(len(sim.requests()) == before + 4, "a wrong password stops at the central service")
-    expect(session.fetch(ADMIN) == ADMIN_PASSWORD, "a refused login stores nothing in the keychain")
+    expect(session.fetch(ADMIN) == stored, "a refused login stores nothing in the keychain")
     close_by_cancel(wizard)
 
 
