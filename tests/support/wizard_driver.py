@@ -160,15 +160,31 @@ class Wizard:
         ids = run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$", check=False).split()
         return ids[0] if ids else None
 
+    @staticmethod
+    def _ask(*command):
+        """xdotool's answer, or None when it stalls, as it can while the
+        program's windows are being destroyed."""
+        try:
+            return subprocess.run(["xdotool", *command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True, timeout=5).stdout
+        except subprocess.TimeoutExpired:
+            return None
+
     def _others(self):
-        ids = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
-        if not ids:
-            ids = run("xdotool", "search", "--onlyvisible", "--class", "nestrel-setup", check=False).split()
+        """The program's windows besides the wizard, or None when xdotool
+        stalled: the callers ask again."""
+        ids = self._ask("search", "--onlyvisible", "--pid", str(self.process.pid))
+        if ids is not None and not ids.split():
+            ids = self._ask("search", "--onlyvisible", "--class", "nestrel-setup")
+        if ids is None:
+            return None
         found = []
-        for window in ids:
+        for window in ids.split():
             if window == self.window:
                 continue
-            size = run("xdotool", "getwindowgeometry", "--shell", window, check=False)
+            size = self._ask("getwindowgeometry", "--shell", window)
+            if size is None:
+                return None
             values = dict(line.split("=") for line in size.split() if "=" in line)
             if int(values.get("WIDTH", 0)) > 50 and int(values.get("HEIGHT", 0)) > 30:
                 found.append(window)
@@ -231,11 +247,14 @@ class Wizard:
         or Yes in a question), and waits until it has gone."""
         run("xdotool", "windowfocus", self.dialog, check=False)
         self.keys("Return")
-        wait_for("the message box to close", lambda: not self._others(), timeout=10)
+        wait_for("the message box to close", lambda: self._others() == [], timeout=10)
         time.sleep(0.3)
 
     def no_message(self):
-        return not self._others()
+        def answered():
+            others = self._others()
+            return None if others is None else (others,)
+        return not wait_for("a window search that answers", answered)[0]
 
     # --- the rest ------------------------------------------------------
     def screenshot(self, name):
