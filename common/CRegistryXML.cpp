@@ -52,6 +52,10 @@ const long kMaxFileSize = 16L * 1024 * 1024;
 // the stack long before a file's size bound stops a deeper one.
 const int kMaxNesting = 256;
 
+// Zero bytes after the text handed to the XML library: it steps over a
+// multi-byte character (up to four bytes) without looking for the end.
+const std::size_t kParserSlack = 8;
+
 // Where the access list of a file lies among its extended attributes.
 const char kAccessListAttribute[] = "system.posix_acl_access";
 // The tool that changes access lists (Debian's package "acl").
@@ -320,6 +324,26 @@ std::size_t tooDeepAt(const std::string& text)
     return std::string::npos;
 }
 
+// The text up to its first zero byte with "\r\n" and a lone '\r' made '\n',
+// as the XML library's file reader hands it to its parser.
+std::string withNewlineEnds(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
+    {
+        if (text[i] != '\r')
+            out += text[i];
+        else
+        {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
+    }
+    return out;
+}
+
 // "line L, column C" of a position, both from 1.
 std::string lineAndColumn(const std::string& text, std::size_t position)
 {
@@ -388,19 +412,14 @@ bool loadFile(TiXmlDocument& doc, const std::string& path, std::string& error)
         return false;
     }
 
-    // The library's own file reader (line ends, the empty file's error) over
-    // the bytes already read and checked.
-    bool loaded = false;
-    if (text.empty())
-        doc.Parse("");
-    else if (FilePtr memory{::fmemopen(text.data(), text.size(), "rb")})
-        loaded = doc.LoadFile(memory.get());
-    else
-    {
-        error = "Failed to open file (" + describe(errno) + ")";
-        return false;
-    }
-    if (loaded)
+    // The bytes already read and checked, parsed from a buffer of our own
+    // with zeros to spare after the text: the library's file reader leaves
+    // none, and a character cut short at the end took the parser past it.
+    std::string parsed = withNewlineEnds(text);
+    parsed.append(kParserSlack, '\0');
+    doc.Clear();
+    doc.Parse(parsed.c_str());
+    if (!doc.Error())
         return true;
     error = doc.ErrorDesc();
     if (doc.ErrorRow() > 0)

@@ -222,6 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenFile{"Empty", "", "Error document empty."}, BrokenFile{"Blank", "  \n", "Error document empty."},
         BrokenFile{"Unclosed", "<Root>\n<Key Name=\"x\">\n</Root>", "Error reading end tag. (line 3, column 1)"},
+        BrokenFile{"UnclosedOtherLineEnds", "<Root>\r\n<Key Name=\"x\">\r</Root>",
+                   "Error reading end tag. (line 3, column 1)"},
+        // A multi-byte character cut short by the end of the file: the
+        // library must not read past the text.
+        BrokenFile{"CutCharacterInValue", "<Root><Key Name=\"a\xEE\x01", "Error parsing Element. (line 1, column 12)"},
+        BrokenFile{"CutCharacterInName", "<Root><Key\xF0", "Failed to read Element name (line 1, column 8)"},
+        BrokenFile{"CutCharacterInText", "<Root><Key Name=\"a\">\xC3", "Error reading Element value."},
+        BrokenFile{"CutCharacterBeforeNul", std::string("<Root><Key Name=\"a\xEE\x01\0<Root/>", 28),
+                   "Error parsing Element. (line 1, column 12)"},
         BrokenFile{"Folder", "", "Failed to open file (not a regular file)", true},
         BrokenFile{"FiftyThousandLevels", nested(50000, "<a>"),
                    "Error document nested deeper than 256 levels. (line 1, column 769)"},
