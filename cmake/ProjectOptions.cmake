@@ -1,12 +1,12 @@
 # Warnings and sanitizers for the project's own targets only.
-string(LENGTH "${CMAKE_SOURCE_DIR}/" KP_SOURCE_ROOT_LENGTH)
 add_library(project_options INTERFACE)
 target_compile_options(project_options INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2)
 target_include_directories(project_options INTERFACE ${CMAKE_SOURCE_DIR})
-# Lets assertion messages name files relative to the source tree.
-target_compile_definitions(project_options INTERFACE
-  KP_SOURCE_ROOT_LENGTH=${KP_SOURCE_ROOT_LENGTH})
+# Assertion messages name files relative to the source tree, however the
+# compiler was handed the path.
+target_compile_options(project_options INTERFACE
+  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 if(WITH_SANITIZERS AND WITH_TSAN)
   message(FATAL_ERROR "WITH_SANITIZERS and WITH_TSAN cannot be combined")
