@@ -2,6 +2,7 @@
 // announcements a second it records under a flood from many sources, and
 // the peak memory under a flood of new sources.
 // Run it in a private network namespace (bench/run-locator).
+#include "bench/locator/RunBenchmarks.h"
 #include "locator/CLocateDeviceStep.h"
 #include "locator/kpLocatorThread.h"
 #include "locator/tests/support/ListenerSearch.h"
@@ -136,14 +137,25 @@ private:
     alignas(cmsghdr) char m_control[kBatch][CMSG_SPACE(sizeof(in_pktinfo))] = {};
 };
 
-// Whether the search's listener has bound port 1234; the benchmark is
-// skipped when not.
-bool listening(benchmark::State& state)
+// Runs body(search, sender) once an iteration, each with a search of its
+// own whose listener has bound port 1234 and a sender to flood it. Stops
+// at an iteration whose body answers false, having skipped the benchmark
+// with its reason, and skips it when the listener never binds.
+template <typename Body>
+void eachListeningSearch(benchmark::State& state, Body body)
 {
-    if (waitFor(portBound, 5s))
-        return true;
-    state.SkipWithError("the listener never bound port 1234");
-    return false;
+    for (auto _ : state)
+    {
+        ListenerSearch search(60);
+        if (!waitFor(portBound, 5s))
+        {
+            state.SkipWithError("the listener never bound port 1234");
+            return;
+        }
+        FloodSender sender;
+        if (!body(search, sender))
+            return;
+    }
 }
 
 double threadCpuSeconds()
@@ -161,6 +173,45 @@ std::string floodText(int source, const char* cpu)
     return announcement("server-" + std::to_string(source) + ".lan", cpu, "x", "16");
 }
 
+// What the floods send: a source's first announcement, and its later ones.
+const std::string kFirstText = floodText(0, "first");
+const std::string kLaterText = floodText(0, "later");
+
+// Sends `count` datagrams, the i-th from kFirstSource + i % sources with
+// `first` while i < sources and `later` after it, in batches held back as
+// FlushHeldBack does; skips the benchmark when it cannot send them all.
+bool sendFlood(benchmark::State& state, FloodSender& sender, long count, long sources, const std::string& first,
+               const std::string& later)
+{
+    for (long i = 0; i < count; ++i)
+    {
+        sender.Add(kFirstSource + uint32_t(i % sources), i < sources ? first : later);
+        if ((sender.Full() || i == count - 1) && !sender.FlushHeldBack())
+        {
+            state.SkipWithError("cannot send");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the search holds every one of kSources once, with its first
+// announcement, and the socket dropped nothing between before and after;
+// skips the benchmark when not.
+bool recordedWhole(benchmark::State& state, ListenerSearch& search, const QueueState& before,
+                   const QueueState& after)
+{
+    const auto servers = search.Servers();
+    bool whole = servers.size() == size_t(kSources) && after.drops == before.drops;
+    for (const auto& entry : servers)
+        whole = whole && std::strcmp(entry.second.cpu, "first") == 0;
+    if (!whole)
+        state.SkipWithError(("not recorded whole: " + std::to_string(servers.size()) + " records, " +
+                             std::to_string(after.drops - before.drops) + " dropped")
+                                .c_str());
+    return whole;
+}
+
 // Every source announces itself once with "first", then again `rounds`
 // times with "later". The sender holds back while the listener's queue
 // is more than half full, so that nothing is dropped and the rate shown is
@@ -173,32 +224,13 @@ void BM_AnnouncementFlood(benchmark::State& state)
     double rate = 0;
     double capacity = 0;
     double senderShare = 0;
-    for (auto _ : state)
-    {
-        ListenerSearch search(60);
-        if (!listening(state))
-            return;
-        FloodSender sender;
-        const std::string first = floodText(0, "first");
-        const std::string later = floodText(0, "later");
+    eachListeningSearch(state, [&](ListenerSearch& search, FloodSender& sender) {
         const QueueState before = announcementQueue();
         const double cpuBefore = processCpuSeconds();
         const double senderCpuBefore = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        for (int round = 0; round <= rounds; ++round)
-        {
-            for (int source = 0; source < kSources; ++source)
-            {
-                sender.Add(kFirstSource + source, round == 0 ? first : later);
-                if (!sender.Full() && !(round == rounds && source == kSources - 1))
-                    continue;
-                if (!sender.FlushHeldBack())
-                {
-                    state.SkipWithError("cannot send");
-                    return;
-                }
-            }
-        }
+        if (!sendFlood(state, sender, total, kSources, kFirstText, kLaterText))
+            return false;
         FloodSender::WaitUntilRead();
         const double elapsed = secondsSince(start);
         const double senderCpu = threadCpuSeconds() - senderCpuBefore;
@@ -209,20 +241,13 @@ void BM_AnnouncementFlood(benchmark::State& state)
 
         rate = double(total) / elapsed;
         capacity = double(total) / listenerCpu;
-        const auto servers = search.Servers();
-        bool whole = servers.size() == size_t(kSources) && after.drops == before.drops;
-        for (const auto& entry : servers)
-            whole = whole && std::strcmp(entry.second.cpu, "first") == 0;
-        if (!whole)
-        {
-            state.SkipWithError(("not recorded whole: " + std::to_string(servers.size()) + " records, " +
-                                 std::to_string(after.drops - before.drops) + " dropped")
-                                    .c_str());
-            return;
-        }
-        state.counters["records"] = double(servers.size());
-        state.counters["dropped"] = double(after.drops - before.drops);
-    }
+        if (!recordedWhole(state, search, before, after))
+            return false;
+        // Whole: every source once, nothing dropped.
+        state.counters["records"] = double(kSources);
+        state.counters["dropped"] = 0;
+        return true;
+    });
     // Wall rate of the whole exchange, and what the listener would keep up
     // with on a core of its own: announcements per second of its CPU time.
     state.counters["announcements_per_s"] = rate;
@@ -243,14 +268,7 @@ void BM_ListenerDrain(benchmark::State& state)
     const size_t burst = 3 * FloodSender::kBatch;
     double rate = 0;
     double bytesPerDatagram = 0;
-    for (auto _ : state)
-    {
-        ListenerSearch search(60);
-        if (!listening(state))
-            return;
-        FloodSender sender;
-        const std::string first = floodText(0, "first");
-        const std::string later = floodText(0, "later");
+    eachListeningSearch(state, [&](ListenerSearch& search, FloodSender& sender) {
         const QueueState before = announcementQueue();
         double draining = 0;
         size_t held = 0;
@@ -259,14 +277,14 @@ void BM_ListenerDrain(benchmark::State& state)
         {
             for (int source = 0; source < kSources; ++source)
             {
-                sender.Add(kFirstSource + source, round == 0 ? first : later);
+                sender.Add(kFirstSource + source, round == 0 ? kFirstText : kLaterText);
                 ++held;
                 const bool last = round == rounds && source == kSources - 1;
                 if ((sender.Full() || last) && !sender.Flush())
                 {
                     search.info.mux.Unlock();
                     state.SkipWithError("cannot send");
-                    return;
+                    return false;
                 }
                 if (held < burst && !last)
                     continue;
@@ -285,18 +303,8 @@ void BM_ListenerDrain(benchmark::State& state)
         search.Stop();
 
         rate = double(total) / draining;
-        const auto servers = search.Servers();
-        bool whole = servers.size() == size_t(kSources) && after.drops == before.drops;
-        for (const auto& entry : servers)
-            whole = whole && std::strcmp(entry.second.cpu, "first") == 0;
-        if (!whole)
-        {
-            state.SkipWithError(("not recorded whole: " + std::to_string(servers.size()) + " records, " +
-                                 std::to_string(after.drops - before.drops) + " dropped")
-                                    .c_str());
-            return;
-        }
-    }
+        return recordedWhole(state, search, before, after);
+    });
     state.counters["announcements_per_s"] = rate;
     state.counters["queued_bytes_per_datagram"] = bytesPerDatagram;
 }
@@ -334,31 +342,16 @@ void BM_FloodPeakMemory(benchmark::State& state)
     const long total = 100000;
     long growth = 0;
     size_t records = 0;
-    for (auto _ : state)
-    {
-        ListenerSearch search(60);
-        if (!listening(state))
-            return;
-        FloodSender sender;
-        const std::string text = floodText(0, "first");
+    eachListeningSearch(state, [&](ListenerSearch& search, FloodSender& sender) {
         if (!resetPeak())
         {
             state.SkipWithError("cannot reset the peak (/proc/self/clear_refs)");
-            return;
+            return false;
         }
         const long before = statusKib("VmRSS:");
         const QueueState queueBefore = announcementQueue();
-        for (long i = 0; i < total; ++i)
-        {
-            sender.Add(kFirstSource + uint32_t(i % sources), text);
-            if (!sender.Full() && i != total - 1)
-                continue;
-            if (!sender.FlushHeldBack())
-            {
-                state.SkipWithError("cannot send");
-                return;
-            }
-        }
+        if (!sendFlood(state, sender, total, sources, kFirstText, kFirstText))
+            return false;
         FloodSender::WaitUntilRead();
         const QueueState queueAfter = announcementQueue();
         search.Stop();
@@ -368,9 +361,10 @@ void BM_FloodPeakMemory(benchmark::State& state)
         if (queueAfter.drops != queueBefore.drops)
         {
             state.SkipWithError("datagrams were dropped");
-            return;
+            return false;
         }
-    }
+        return true;
+    });
     state.counters["records"] = double(records);
     state.counters["peak_growth_kib"] = double(growth);
 }
@@ -398,10 +392,7 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return waitForListenerThreadsToEnd() ? 0 : 1;
 }

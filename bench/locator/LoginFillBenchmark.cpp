@@ -4,6 +4,7 @@
 // in one batch (the reference), and entry by entry. The page
 // fills its lists once per process, so its row has one iteration: run the
 // program several times (bench/run-locator does). Needs an X server.
+#include "bench/locator/RunBenchmarks.h"
 #include "wizard/LoginPage.h"
 #include "wizard/tests/pages/PageProxies.h"
 
@@ -130,11 +131,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     wxEntryCleanup();
     return 0;
 }

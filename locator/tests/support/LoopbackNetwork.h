@@ -55,6 +55,23 @@ inline void sendFrom(const std::string& source, const std::string& data)
         throw std::runtime_error("cannot send from " + source);
 }
 
+// The /proc/net/udp line of the socket bound to port 1234; empty when none is.
+inline std::string announcementSocket()
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, ":04D2") == 0)
+            return line;
+    }
+    return {};
+}
+
 // The receive queue of the socket on port 1234, in bytes, and the count of
 // datagrams it dropped for want of room.
 struct QueueState
@@ -65,20 +82,15 @@ struct QueueState
 
 inline QueueState announcementQueue()
 {
-    std::ifstream table("/proc/net/udp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string slot, local, remote, st, queues, timer, retransmits, uid, timeout, inode, ref, pointer;
-        unsigned long drops = 0;
-        fields >> slot >> local >> remote >> st >> queues >> timer >> retransmits >> uid >> timeout >> inode >> ref >>
-            pointer >> drops;
-        if (local.size() > 5 && local.compare(local.size() - 5, 5, ":04D2") == 0)
-            return {std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16), drops};
-    }
-    return {};
+    const std::string line = announcementSocket();
+    if (line.empty())
+        return {};
+    std::istringstream fields(line);
+    std::string slot, local, remote, st, queues, timer, retransmits, uid, timeout, inode, ref, pointer;
+    unsigned long drops = 0;
+    fields >> slot >> local >> remote >> st >> queues >> timer >> retransmits >> uid >> timeout >> inode >> ref >>
+        pointer >> drops;
+    return {std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16), drops};
 }
 
 // Dotted text of an address in host byte order.
@@ -91,18 +103,7 @@ inline std::string dotted(uint32_t address)
 // Whether a UDP socket of this namespace is bound to port 1234.
 inline bool portBound()
 {
-    std::ifstream table("/proc/net/udp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string slot, local;
-        fields >> slot >> local;
-        if (local.size() > 5 && local.compare(local.size() - 5, 5, ":04D2") == 0)
-            return true;
-    }
-    return false;
+    return !announcementSocket().empty();
 }
 
 // Polls until done() or the limit has passed; answers done().
