@@ -14,11 +14,11 @@
 // the test executable (add_unit_test's SETTINGS): the process-wide logger
 // then writes "Log.txt" in the working directory.
 
-#include "common/QuenlorException.h"
 #include "common/framework/logger/Logger.h"
 
 #include "HttpsPeer.h"
 #include "TestFiles.h"
+#include "ThrownBy.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,21 +38,6 @@ inline std::string answer(int status, const std::string& body, const std::string
 {
     return R"({"answers": [{"status": )" + std::to_string(status) + R"(, "body": )" + jsonString(body) + extra +
            "}]}";
-}
-
-// Runs call and answers the QuenlorException it throws.
-inline QuenlorException thrownBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const QuenlorException& error)
-    {
-        return error;
-    }
-    ADD_FAILURE() << "no QuenlorException";
-    return QuenlorException(QuenlorException::InternalErrorStart, "none");
 }
 
 // The log's messages since the last restartLog, without their time stamps.

@@ -4,8 +4,8 @@
 // so most cases run in child processes that root switches to other ids.
 #include "common/CFile.h"
 #include "common/CRegistryXML.h"
-#include "common/kpImpersonateUser.h"
 
+#include "AcceptingAdmin.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -192,12 +192,9 @@ namespace
 {
 // Runs the tools as root, as an administrator's rights would: the process
 // runs as a plain user whose saved id is root.
-class RootTools : public kpImpersonateUser
+class RootTools : public AcceptingAdmin
 {
 public:
-    bool Authenticate() override { return m_authenticated = true; }
-    bool Authenticate(const char*, const char*) override { return m_authenticated = true; }
-    void DeAuthenticate() override { m_authenticated = false; }
     CRegistry::AuthorizationType ExecuteWithPrivileges(const char* tool, char* const* arguments) override
     {
         std::vector<char*> argv{const_cast<char*>(tool)};

@@ -1,8 +1,8 @@
 #include "common/CFile.h"
 #include "common/CRegistryLoadException.h"
 #include "common/CRegistryXML.h"
-#include "common/kpImpersonateUser.h"
 
+#include "AcceptingAdmin.h"
 #include "PreferenceFolders.h"
 #include "TestFiles.h"
 
@@ -572,12 +572,9 @@ TEST_F(RegistryTest, InterruptedSaveLeavesTheOldFileIntact)
 namespace
 {
 // Records the privileged tools it is asked to run and answers as told.
-class RecordingAdmin : public kpImpersonateUser
+class RecordingAdmin : public AcceptingAdmin
 {
 public:
-    bool Authenticate() override { return m_authenticated = true; }
-    bool Authenticate(const char*, const char*) override { return m_authenticated = true; }
-    void DeAuthenticate() override { m_authenticated = false; }
     CRegistry::AuthorizationType ExecuteWithPrivileges(const char* tool, char* const* arguments) override
     {
         std::string call = tool;

@@ -6,8 +6,8 @@
 #include "wizard/framework/mvc/mediator/AuthenticationMediator.h"
 #include "wizard/framework/mvc/mediator/WizardMediator.h"
 #include "wizard/framework/mvc/proxy/NestrelProxy.h"
+#include "wizard/tests/support/ResultRecorder.h"
 
-#include "common/framework/MVC/mediator/Mediator.h"
 #include "common/framework/MVC/notification/Notification.h"
 #include "common/QuenlorException.h"
 #include "common/linux/SystemAlert.h"
@@ -27,34 +27,6 @@
 
 namespace
 {
-// Records each result that reaches the user-interface facade.
-class ResultRecorder : public Mediator
-{
-public:
-    struct Result
-    {
-        std::string name;
-        const void* param1;
-        const void* param2;
-    };
-
-    const std::string& getName() const override
-    {
-        static const std::string name = "ResultRecorder";
-        return name;
-    }
-    StringVector listNotificationInterests() const override
-    {
-        return {"AuthenticationSuccess", "AuthenticationFailure", "StashwellSuccess", "StashwellFailure"};
-    }
-    void handleNotification(INotification* notification) override
-    {
-        results.push_back({notification->getName(), notification->getParam1(), notification->getParam2()});
-    }
-
-    std::vector<Result> results;
-};
-
 // The user-interface facade of a test, with NestrelProxy and a recorder.
 class TestApplicationFacade : public ApplicationFacade
 {
@@ -91,7 +63,8 @@ struct Relay
         // As start-up does, before the worker thread exists.
         curl_global_init(CURL_GLOBAL_ALL);
         facade = new TestApplicationFacade();
-        recorder = new ResultRecorder();
+        // The tests hand results on to WizardMediator, or send ones never allocated.
+        recorder = new ResultRecorder(ResultRecorder::Param1::Borrowed);
         facade->registerMediator(recorder);
         proxy = new TestNestrelProxy();
         proxy->initialize(ApplicationFacade::key);

@@ -15,7 +15,6 @@
 
 #include <curl/curl.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,9 +43,8 @@ TEST(SessionDrip, LoginEndsWithTheStalledTransfersFailure)
     credentials.password = "Adm1n-Pw";
     harness.session->GetAuthentication(credentials);
 
-    ASSERT_EQ(harness.recorder->names, std::vector<std::string>{"AuthenticationFailure"});
-    const std::unique_ptr<const QuenlorException> error(
-        static_cast<const QuenlorException*>(harness.recorder->params.at(0).first));
+    ASSERT_EQ(harness.recorder->names(), std::vector<std::string>{"AuthenticationFailure"});
+    const QuenlorException* error = harness.recorder->results.at(0).error();
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->GetError(), QuenlorException::CurlError);
     EXPECT_EQ(error->GetNativeError(), CURLE_OPERATION_TIMEDOUT);

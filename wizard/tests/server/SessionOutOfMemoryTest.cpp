@@ -56,7 +56,7 @@ TEST(SessionProxy, AnErrorOfAnotherKindGivesNullParametersAndOneLogEntry)
     curl_global_init(CURL_GLOBAL_ALL);
     SessionHarness harness(new SessionProxy());
     SessionProxy* session = harness.session;
-    SessionResults* recorder = harness.recorder;
+    ResultRecorder* recorder = harness.recorder;
 
     UserCredentialsDTO credentials;
     credentials.password.assign(1024 * 1024, '&');
@@ -69,11 +69,11 @@ TEST(SessionProxy, AnErrorOfAnotherKindGivesNullParametersAndOneLogEntry)
         session->GetAuthentication(credentials);
         session->SetStashwell(setting);
     }
-    ASSERT_EQ(recorder->names, (std::vector<std::string>{"AuthenticationFailure", "StashwellFailure"}));
-    for (const auto& param : recorder->params)
+    ASSERT_EQ(recorder->names(), (std::vector<std::string>{"AuthenticationFailure", "StashwellFailure"}));
+    for (const auto& result : recorder->results)
     {
-        EXPECT_EQ(param.first, nullptr);
-        EXPECT_EQ(param.second, nullptr);
+        EXPECT_EQ(result.param1, nullptr);
+        EXPECT_EQ(result.param2, nullptr);
     }
     const std::string log = testfiles::readFile("Log.txt").substr(logged);
     std::size_t entries = 0;

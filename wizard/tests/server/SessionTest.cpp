@@ -12,9 +12,9 @@
 #include "wizard/framework/mvc/facade/WorkerThreadFacade.h"
 #include "wizard/framework/mvc/mediator/WizardMediator.h"
 #include "wizard/framework/mvc/proxy/NestrelProxy.h"
+#include "wizard/tests/support/ResultRecorder.h"
 
 #include "common/QuenlorException.h"
-#include "common/framework/MVC/mediator/Mediator.h"
 #include "common/framework/MVC/notification/INotification.h"
 #include "common/framework/MVC/notification/Notification.h"
 #include "common/linux/SystemAlert.h"
@@ -31,7 +31,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -50,66 +49,22 @@ const std::string kAdminPassword = "Adm1n&<Pa55>\"Qz7";
 const std::string kUserPassword = "Us3r-Pa55-Kw4";
 const std::string kBackupPassword = "Bk-Secr3t-Xy9&";
 
-// A result as it reached the user-interface facade; it owns param1.
-struct Result
-{
-    std::string name;
-    const void* param1 = nullptr;
-    const void* param2 = nullptr;
+using Result = ResultRecorder::Result;
 
-    const StashwellDTO* state() const { return static_cast<const StashwellDTO*>(param1); }
-    const QuenlorException* error() const { return static_cast<const QuenlorException*>(param1); }
-    std::string base() const { return param2 != nullptr ? static_cast<const char*>(param2) : "(null)"; }
-
-    Result() = default;
-    Result(Result&& other) noexcept : name(std::move(other.name)), param1(other.param1), param2(other.param2)
-    {
-        other.param1 = nullptr;
-    }
-    Result& operator=(Result&& other) noexcept
-    {
-        std::swap(name, other.name);
-        std::swap(param1, other.param1);
-        std::swap(param2, other.param2);
-        return *this;
-    }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    ~Result()
-    {
-        if (name == "AuthenticationSuccess" || name == "StashwellSuccess")
-            delete state();
-        else
-            delete error();
-    }
-};
-
-class ResultRecorder : public Mediator
+// As WizardMediator does: once a result is in, the request is no longer outstanding.
+class NetworkRecorder : public ResultRecorder
 {
 public:
-    const std::string& getName() const override
-    {
-        static const std::string name = "ResultRecorder";
-        return name;
-    }
-    StringVector listNotificationInterests() const override
-    {
-        return {"AuthenticationSuccess", "AuthenticationFailure", "StashwellSuccess", "StashwellFailure"};
-    }
+    explicit NetworkRecorder(NestrelProxy* proxy) : ResultRecorder(Param1::Owned), m_proxy(proxy) {}
+
     void handleNotification(INotification* notification) override
     {
-        Result result;
-        result.name = notification->getName();
-        result.param1 = notification->getParam1();
-        result.param2 = notification->getParam2();
-        results.push_back(std::move(result));
-        // As WizardMediator does: the request is no longer outstanding.
-        if (proxy != nullptr)
-            proxy->BackgroundTaskRunning(false);
+        ResultRecorder::handleNotification(notification);
+        m_proxy->BackgroundTaskRunning(false);
     }
 
-    std::deque<Result> results;
-    NestrelProxy* proxy = nullptr;
+private:
+    NestrelProxy* m_proxy;
 };
 
 class TestApplicationFacade : public ApplicationFacade
@@ -142,17 +97,16 @@ struct Network
         testfiles::writeFile(testfiles::executableDirectory() + "settings.ini",
                              "[Debug]\nLoggingLevel=1\n[Domain]\nDomain=" + sim.domain() + "\n");
         facade = new TestApplicationFacade();
-        recorder = new ResultRecorder();
-        facade->registerMediator(recorder);
         proxy = new NestrelProxy();
+        recorder = new NetworkRecorder(proxy);
+        facade->registerMediator(recorder);
         proxy->initialize(ApplicationFacade::key);
         facade->registerProxy(proxy);
-        recorder->proxy = proxy;
     }
 
     NestrelSim sim;
     TestApplicationFacade* facade;
-    ResultRecorder* recorder;
+    NetworkRecorder* recorder;
     NestrelProxy* proxy;
     // The base URL the session holds: what the last login that got past the
     // central service's answer was given.

@@ -2,6 +2,8 @@
 
 #include "common/QuenlorException.h"
 
+#include "ThrownBy.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +11,7 @@
 
 namespace
 {
+using testpeer::thrownBy;
 using Type = QuenlorException::ErrorType;
 
 struct Failure
@@ -18,22 +21,6 @@ struct Failure
     int nativeCode;
     std::string text;
 };
-
-// Runs one of the four operations; answers the error or fails the test.
-template <class Operation>
-QuenlorException failureOf(Operation operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (const QuenlorException& e)
-    {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return QuenlorException(QuenlorException::ResponseElementMissing, "none");
-}
 
 void expectFailure(const QuenlorException& e, const Failure& expected)
 {
@@ -61,10 +48,10 @@ TEST_P(ErrorAnswer, EveryOperationRaisesItAndWritesNothing)
     XMLParser parser;
     std::string auth = "a0", url = "u0", userURI = "r0";
     bool isAdmin = true, isEnabled = true;
-    expectFailure(failureOf([&] { parser.parseGetCSAuthentication(expected.answer, auth, url); }), expected);
-    expectFailure(failureOf([&] { parser.parseGetCPEAuthentication(expected.answer, userURI); }), expected);
-    expectFailure(failureOf([&] { parser.parseFetchUserURL(expected.answer, isAdmin); }), expected);
-    expectFailure(failureOf([&] { parser.parseFetchStashwellURL(expected.answer, isEnabled); }), expected);
+    expectFailure(thrownBy([&] { parser.parseGetCSAuthentication(expected.answer, auth, url); }), expected);
+    expectFailure(thrownBy([&] { parser.parseGetCPEAuthentication(expected.answer, userURI); }), expected);
+    expectFailure(thrownBy([&] { parser.parseFetchUserURL(expected.answer, isAdmin); }), expected);
+    expectFailure(thrownBy([&] { parser.parseFetchStashwellURL(expected.answer, isEnabled); }), expected);
     EXPECT_EQ(auth, "a0");
     EXPECT_EQ(url, "u0");
     EXPECT_EQ(userURI, "r0");
@@ -106,9 +93,9 @@ TEST(XMLParser, ErrorTextsOfThousandsOfCharactersArriveWhole)
     XMLParser parser;
     bool flag = false;
     const std::string rootError = "<a code=\"9\" description=\"" + longText + "\"/>";
-    expectFailure(failureOf([&] { parser.parseFetchUserURL(rootError, flag); }), {nullptr, Peer, 9, longText});
+    expectFailure(thrownBy([&] { parser.parseFetchUserURL(rootError, flag); }), {nullptr, Peer, 9, longText});
     const std::string childError = "<a><error code=\"9\" msg=\"" + longText + "\"/></a>";
-    expectFailure(failureOf([&] { parser.parseFetchUserURL(childError, flag); }), {nullptr, Peer, 9, longText});
+    expectFailure(thrownBy([&] { parser.parseFetchUserURL(childError, flag); }), {nullptr, Peer, 9, longText});
 }
 
 TEST(XMLParser, RootCodeZeroHidesTheChildErrors)
@@ -142,7 +129,7 @@ TEST_P(CentralLogin, FindsTheFirstSessionChildOfTheRootOnly)
         EXPECT_EQ(url, GetParam().url);
         return;
     }
-    expectFailure(failureOf([&] { parser.parseGetCSAuthentication(GetParam().answer, auth, url); }),
+    expectFailure(thrownBy([&] { parser.parseGetCSAuthentication(GetParam().answer, auth, url); }),
                   {nullptr, QuenlorException::CantGetRoot, 0, ""});
     EXPECT_EQ(auth, "old");
     EXPECT_EQ(url, "old");
