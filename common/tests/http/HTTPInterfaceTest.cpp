@@ -43,6 +43,23 @@ class HTTPTest : public testpeer::PeerFixture
 protected:
     HTTPInterface http;
 };
+
+// Each request fails with this error; with this text too when one is given.
+void expectEachFails(const std::vector<std::function<void()>>& requests, QuenlorException::ErrorType type,
+                     int nativeError, const char* text = nullptr)
+{
+    for (std::size_t i = 0; i < requests.size(); ++i)
+    {
+        SCOPED_TRACE("request " + std::to_string(i));
+        const QuenlorException error = thrownBy(requests[i]);
+        EXPECT_EQ(error.GetError(), type);
+        EXPECT_EQ(error.GetNativeError(), nativeError);
+        if (text != nullptr)
+        {
+            EXPECT_STREQ(error.what(), text);
+        }
+    }
+}
 }
 
 class StatusTable : public HTTPTest, public ::testing::WithParamInterface<std::pair<int, bool>>
@@ -172,15 +189,10 @@ TEST_F(HTTPTest, DrippingAnswerEndsAfterTheLowSpeedTimeInAll)
 {
     HTTPInterface quick(1);
     peer.setScript(answer(200, std::string(400, 'd'), R"(, "piece_size": 4, "pause": 0.1)"));
-    for (const auto& request : std::vector<std::function<void()>>{
-             [&] { quick.HTTPGet(peer.url("/drip"), ""); }, [&] { quick.HTTPPost(peer.url("/drip"), "<x/>", ""); },
-             [&] { quick.HTTPPut(peer.url("/drip"), "<x/>", ""); }})
-    {
-        const QuenlorException error = thrownBy(request);
-        EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
-        EXPECT_EQ(error.GetNativeError(), CURLE_OPERATION_TIMEDOUT);
-        EXPECT_STREQ(error.what(), "Timeout was reached");
-    }
+    expectEachFails({[&] { quick.HTTPGet(peer.url("/drip"), ""); },
+                     [&] { quick.HTTPPost(peer.url("/drip"), "<x/>", ""); },
+                     [&] { quick.HTTPPut(peer.url("/drip"), "<x/>", ""); }},
+                    QuenlorException::CurlError, CURLE_OPERATION_TIMEDOUT, "Timeout was reached");
 }
 
 TEST_F(HTTPTest, OnlyHTTPSIsSpoken)
@@ -219,16 +231,10 @@ TEST(HTTPInterfaceHandle, WithoutAHandleEveryRequestThrowsCurlInitFailed)
 {
     OpenHTTPInterface http;
     http.dropHandle();
-    for (const auto& request : std::vector<std::function<void()>>{
-             [&] { http.HTTPGet("https://www.example.localhost/", ""); },
-             [&] { http.HTTPPost("https://www.example.localhost/", "<x/>", ""); },
-             [&] { http.HTTPPut("", "<x/>", ""); }})
-    {
-        const QuenlorException error = thrownBy(request);
-        EXPECT_EQ(error.GetError(), QuenlorException::CurlInitFailed);
-        EXPECT_EQ(error.GetNativeError(), 0);
-        EXPECT_STREQ(error.what(), "");
-    }
+    expectEachFails({[&] { http.HTTPGet("https://www.example.localhost/", ""); },
+                     [&] { http.HTTPPost("https://www.example.localhost/", "<x/>", ""); },
+                     [&] { http.HTTPPut("", "<x/>", ""); }},
+                    QuenlorException::CurlInitFailed, 0, "");
 }
 
 class CertificateFailure : public ::testing::TestWithParam<const char*>
@@ -242,14 +248,10 @@ TEST_P(CertificateFailure, FailsBeforeAnyRequestLine)
     HttpsPeer peer(GetParam());
     peer.setScript(answer(200, "never"));
     HTTPInterface http;
-    for (const auto& request : std::vector<std::function<void()>>{
-             [&] { http.HTTPGet(peer.url("/"), ""); }, [&] { http.HTTPPost(peer.url("/"), "<x password=\"p\"/>", ""); },
-             [&] { http.HTTPPut(peer.url("/"), "<x/>", ""); }})
-    {
-        const QuenlorException error = thrownBy(request);
-        EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
-        EXPECT_EQ(error.GetNativeError(), CURLE_PEER_FAILED_VERIFICATION);
-    }
+    expectEachFails({[&] { http.HTTPGet(peer.url("/"), ""); },
+                     [&] { http.HTTPPost(peer.url("/"), "<x password=\"p\"/>", ""); },
+                     [&] { http.HTTPPut(peer.url("/"), "<x/>", ""); }},
+                    QuenlorException::CurlError, CURLE_PEER_FAILED_VERIFICATION);
     EXPECT_TRUE(peer.requests().empty());
     // An unknown authority is refused within the handshake; a host name is
     // checked by the client once the handshake is done.
