@@ -2,6 +2,7 @@
 
 #include "common/CFile.h"
 #include "common/CRegistryLoadException.h"
+#include "common/ReadRegularFile.h"
 #include "common/kpException.h"
 #include "common/kpImpersonateUser.h"
 
@@ -45,7 +46,7 @@ const char sBooleanFalse[] = "No";
 
 // A preference file is a few kilobytes; anything far larger is not one, and
 // the XML library would read it whole into memory.
-const long kMaxFileSize = 16L * 1024 * 1024;
+const std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
 // Real preference files nest a few levels (root, a key path, a value, a list
 // item). The XML library's parser recurses once per level and would overflow
@@ -367,40 +368,19 @@ std::string lineAndColumn(const std::string& text, std::size_t position)
 // the XML library reads.
 bool loadFile(TiXmlDocument& doc, const std::string& path, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    std::string text;
+    switch (ReadRegularFile(path, kMaxFileSize, text))
     {
+    case ReadFileResult::Read:
+        break;
+    case ReadFileResult::Failed:
         error = "Failed to open file (" + describe(errno) + ")";
         return false;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
+    case ReadFileResult::NotRegular:
         error = "Failed to open file (not a regular file)";
         return false;
-    }
-    if (info.st_size > kMaxFileSize)
-    {
-        ::close(fd);
+    case ReadFileResult::TooLarge:
         error = "Failed to open file (larger than 16 MiB)";
-        return false;
-    }
-    FilePtr file(::fdopen(fd, "rb"));
-    if (!file)
-    {
-        error = "Failed to open file (" + describe(errno) + ")";
-        ::close(fd);
-        return false;
-    }
-
-    // What the file held when its size was taken: a file still growing is
-    // not read past that.
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-    if (std::ferror(file.get()))
-    {
-        error = "Failed to open file (" + describe(errno) + ")";
         return false;
     }
 

@@ -1,16 +1,10 @@
 #include "common/kpUtility.h"
 
-#include "common/framework/HTTP/FilePtr.h"
+#include "common/ReadRegularFile.h"
 #include "common/linux/ApplicationDirectory.h"
 
 #include <SimpleIni.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,49 +16,7 @@ namespace
 {
 // A settings file holds a handful of short lines; anything far larger is
 // not one, and it would be read twice for every text shown.
-const off_t kMaxSettingsBytes = 1024 * 1024;
-
-// The bytes of path when it is a regular file of sensible size. Anything
-// else (missing, a folder, a pipe that would block, a device) answers false,
-// as a missing file.
-bool readRegularFile(const std::string& path, std::string& content)
-{
-    // Looked at before opening, so that no device is ever opened; the open
-    // cannot block, and what it opened is checked again.
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxSettingsBytes)
-        return false;
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd < 0)
-        return false;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxSettingsBytes)
-        return false;
-
-    // One byte more than the size shows a file that grew meanwhile; it is
-    // followed up to the bound.
-    const std::size_t bound = static_cast<std::size_t>(kMaxSettingsBytes);
-    content.assign(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t total = 0;
-    for (;;)
-    {
-        if (total == content.size())
-        {
-            if (total > bound)
-                return false;
-            content.resize(std::min(2 * total, bound + 1));
-        }
-        const ssize_t got = ::read(fd, &content[total], content.size() - total);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        total += static_cast<std::size_t>(got);
-    }
-    content.resize(total);
-    return true;
-}
+const std::size_t kMaxSettingsBytes = 1024 * 1024;
 
 // Reads one value afresh from "settings.ini" beside the executable. The
 // folder is taken whole at any length; when it cannot be named, no file is
@@ -74,7 +26,8 @@ std::string readSetting(const char* section, const char* key, const char* defaul
     CSimpleIniA ini; // case-insensitive sections and keys
     const std::string dir = ApplicationDirectoryPath();
     std::string content;
-    if (!dir.empty() && readRegularFile(dir + "settings.ini", content))
+    // Anything but a regular file of sensible size counts as a missing file.
+    if (!dir.empty() && ReadRegularFile(dir + "settings.ini", kMaxSettingsBytes, content) == ReadFileResult::Read)
         ini.LoadData(content);
     const char* value = ini.GetValue(section, key, defaultValue);
     return value != nullptr ? std::string(value) : std::string();
