@@ -13,6 +13,20 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KP_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KP_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef KP_LEAK_CHECKED
+#define KP_LEAK_CHECKED 0
+#endif
+#if KP_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 void failOnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -55,12 +69,16 @@ int main(int argc, char** argv)
         std::error_code ignored;
         std::filesystem::remove_all(scratch, ignored);
     }
-#if defined(__SANITIZE_THREAD__)
-    // The program's worker thread lives until the process ends; tearing the
-    // toolkit's mutexes down under it is a race of the harness, not ours.
-    std::fflush(nullptr);
-    std::_Exit(result);
+    // The program's worker thread is detached and lives until the process
+    // ends, and it may still be unwinding the request whose answer ended the
+    // last test. Tearing the toolkit and the static objects it uses down
+    // under it is a race of the harness, not of the program, so the process
+    // ends here, after the leak check that exit would have run.
+    int status = result;
+#if KP_LEAK_CHECKED
+    if (__lsan_do_recoverable_leak_check() != 0)
+        status = 23;
 #endif
-    wxEntryCleanup();
-    return result;
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
