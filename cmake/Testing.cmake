@@ -7,6 +7,8 @@
 #                 WRAPPER netns|testca|xvfb|keyring   (optional)
 #                 MAIN gtest|wx                       (default gtest)
 #                 SERIAL                              (its tests never overlap)
+#                 OWN_FOLDER                          (each test runs in a fresh
+#                                                      copy of the folder)
 #                 SETTINGS "<ini text>")              (a settings.ini beside it
 #                                                      before its logger starts)
 #
@@ -20,6 +22,10 @@
 # and the scripts pass it straight through. A script that cannot make its
 # namespace here (no root, no user namespaces) exits 77: the test is
 # reported as skipped, with the script's reason in its output.
+#
+# OWN_FOLDER runs each test from a copy of that folder made for it
+# (tests/support/in-own-folder), for tests that write beside themselves and
+# would otherwise have to be SERIAL.
 #
 # Each test gets a COST, so ctest starts the long ones first: an estimate of
 # its seconds from its wrapper, times the number of tests for SERIAL ones,
@@ -35,7 +41,7 @@ add_custom_target(threaded_tests)
 set(KP_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 
 function(add_unit_test)
-  cmake_parse_arguments(T "SERIAL" "NAME;WRAPPER;MAIN;TIMEOUT;SETTINGS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;OWN_FOLDER" "NAME;WRAPPER;MAIN;TIMEOUT;SETTINGS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set(T_DIR ${CMAKE_BINARY_DIR}/tests/${T_NAME})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${T_DIR})
@@ -53,9 +59,15 @@ function(add_unit_test)
     KP_TEST_DATA_DIR="${KP_TEST_DATA_DIR}"
     KP_TEST_SUPPORT_DIR="${KP_TEST_SUPPORT_DIR}"
     KP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(T_EMULATOR)
   if(T_WRAPPER)
-    set_target_properties(${T_NAME} PROPERTIES
-      CROSSCOMPILING_EMULATOR ${KP_TEST_SUPPORT_DIR}/with-${T_WRAPPER})
+    list(APPEND T_EMULATOR ${KP_TEST_SUPPORT_DIR}/with-${T_WRAPPER})
+  endif()
+  if(T_OWN_FOLDER)
+    list(APPEND T_EMULATOR ${KP_TEST_SUPPORT_DIR}/in-own-folder)
+  endif()
+  if(T_EMULATOR)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${T_EMULATOR}")
   endif()
   if(NOT T_LABELS)
     set(T_LABELS unit)
