@@ -69,6 +69,28 @@ unsigned itemCount(const std::string& server, const std::string& user)
     return g_list_length(itemsFor(server, user).get());
 }
 
+// The secret of every item of ours for the pair, "(locked)" for one that
+// cannot be read, in the service's order.
+std::vector<std::string> secretsOf(const std::string& server, const std::string& user)
+{
+    std::vector<std::string> secrets;
+    auto items = itemsFor(server, user);
+    for (GList* entry = items.get(); entry != nullptr; entry = entry->next)
+    {
+        auto* item = static_cast<SecretItem*>(entry->data);
+        if (secret_item_get_locked(item) || !secret_item_load_secret_sync(item, nullptr, nullptr))
+        {
+            secrets.push_back("(locked)");
+            continue;
+        }
+        std::unique_ptr<SecretValue, decltype(&secret_value_unref)> value(secret_item_get_secret(item),
+                                                                          &secret_value_unref);
+        const gchar* text = value ? secret_value_get_text(value.get()) : nullptr;
+        secrets.push_back(text != nullptr ? text : "(no text)");
+    }
+    return secrets;
+}
+
 wxString fetched(const wxString& server, const wxString& user, const wxString& before = "untouched")
 {
     wxString password = before;
@@ -249,7 +271,8 @@ TEST_P(KeychainElsewhere, StoringReplacesTheItemWhereItLies)
         }
         kpUtility::StorePassword(server, "una", "fresh");
         EXPECT_EQ(fetched(server, "una"), "fresh");
-        EXPECT_EQ(itemCount(server, "una"), GetParam().itemsAfter);
+        // Each item holds the new password, not only the one the lookup finds.
+        EXPECT_EQ(secretsOf(server, "una"), std::vector<std::string>(GetParam().itemsAfter, "fresh"));
     }
     EXPECT_EQ(fetched(server, "una"), "fresh");
 }
