@@ -3,6 +3,7 @@
 #include "common/CFile.h"
 #include "common/CRegistryLoadException.h"
 #include "common/ReadRegularFile.h"
+#include "common/framework/HTTP/FilePtr.h"
 #include "common/kpException.h"
 #include "common/kpImpersonateUser.h"
 
@@ -428,10 +429,32 @@ bool exists(const std::string& path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-bool isSymbolicLink(const std::string& path)
+// A regular file with no other name: a hard link to a file elsewhere, one
+// the user may not even read, is never taken for a preference file.
+bool isLoneRegularFile(const struct stat& info)
 {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+// Whether fd is open on what Authenticate checked before its pause: the same
+// folder, or the same regular file still without another name. A folder made
+// during the run (nothing checked) need only be a folder.
+bool isStillChecked(int fd, const struct stat* checked, bool folder)
+{
+    struct stat now;
+    if (fd < 0 || ::fstat(fd, &now) != 0)
+        return false;
+    if (folder ? !S_ISDIR(now.st_mode) : !isLoneRegularFile(now))
+        return false;
+    return checked == nullptr || (now.st_dev == checked->st_dev && now.st_ino == checked->st_ino);
+}
+
+// A name that reaches the file open at fd and nothing else, whatever is
+// renamed or linked in its folder meanwhile; also for a tool run as another
+// user, as long as this process lives.
+std::string pathThrough(int fd)
+{
+    return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
 }
 
 CRegistry::AuthorizationType runPrivileged(kpImpersonateUser* adminUser, const char* tool,
@@ -980,18 +1003,37 @@ CRegistry::AuthorizationType CRegistryXML::Authenticate(kpImpersonateUser* admin
     if (adminUser == nullptr || publicPath.empty())
         return kAuthorizationError;
 
-    // The tools run as an administrator on paths taken from the environment:
-    // never let them follow a link to some other file.
+    // The tools run as an administrator, in a folder that an older version
+    // may have left open to every user: what they change is what was checked
+    // before the pause, opened without following a link, and they reach it
+    // only through its open descriptor, never by a path that another user
+    // could point elsewhere meanwhile. Anything else gets nothing.
     const std::string folder = directoryOf(publicPath);
-    if (folder.empty() || isSymbolicLink(folder) || isSymbolicLink(publicPath))
+    const std::string fileName = publicPath.substr(publicPath.rfind('/') + 1);
+    if (folder.empty() || fileName.empty())
+        return kAuthorizationError;
+    struct stat folderChecked;
+    const bool hadFolder = ::lstat(folder.c_str(), &folderChecked) == 0;
+    struct stat fileChecked;
+    const bool hadFile = hadFolder && ::lstat(publicPath.c_str(), &fileChecked) == 0;
+    if ((hadFolder && !S_ISDIR(folderChecked.st_mode)) || (hadFile && !isLoneRegularFile(fileChecked)))
         return kAuthorizationError;
 
     AuthorizationType answer = kAuthorizationGranted;
-    if (!exists(folder))
+    if (!hadFolder)
         answer = runPrivileged(adminUser, "/bin/mkdir", {folder});
 
     // Lets the privileged mkdir finish before its folder is changed.
     std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const FileDescriptor folderNow(::open(folder.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor fileNow(hadFile && folderNow >= 0
+                                     ? ::openat(folderNow, fileName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                                     : -1);
+    if (answer == kAuthorizationGranted &&
+        (!isStillChecked(folderNow, hadFolder ? &folderChecked : nullptr, true) ||
+         (hadFile && !isStillChecked(fileNow, &fileChecked, false))))
+        answer = kAuthorizationError;
 
     // An entry of its own for the user running the program: the group and
     // the others may read, as before; only the owner, the administrators
@@ -999,9 +1041,11 @@ CRegistry::AuthorizationType CRegistryXML::Authenticate(kpImpersonateUser* admin
     // Granted, so a refusal is never followed by a success.
     const std::string user = std::to_string(::getuid());
     if (answer == kAuthorizationGranted)
-        answer = runPrivileged(adminUser, kSetAccessList, {"-m", "u:" + user + ":rwx,g::r-x,o::r-x", "--", folder});
-    if (answer == kAuthorizationGranted && exists(publicPath))
-        answer = runPrivileged(adminUser, kSetAccessList, {"-m", "u:" + user + ":rw-,g::r--,o::r--", "--", publicPath});
+        answer = runPrivileged(adminUser, kSetAccessList,
+                               {"-m", "u:" + user + ":rwx,g::r-x,o::r-x", "--", pathThrough(folderNow)});
+    if (answer == kAuthorizationGranted && hadFile)
+        answer = runPrivileged(adminUser, kSetAccessList,
+                               {"-m", "u:" + user + ":rw-,g::r--,o::r--", "--", pathThrough(fileNow)});
 
     const std::string userFolder = directoryOf(userPath);
     if (!userFolder.empty() && !exists(userFolder))

@@ -50,9 +50,13 @@ public:
     // user running the program write access to the folder and the file with
     // an access-list entry of that user's own (setfacl), through adminUser;
     // the group and the others may only read them. A folder or file that is
-    // a symbolic link is refused (kAuthorizationError). Each tool runs only
-    // after the one before answered Granted. Also creates the user's folder
-    // when missing. Answers the last tool's answer.
+    // a symbolic link, a file with a second name (hard link), or one that is
+    // no longer the one first looked at when the tools are to run, is
+    // refused (kAuthorizationError); the tools reach them only through this
+    // process's open descriptors (/proc/<pid>/fd). A file that appears
+    // during the run gets nothing. Each tool runs only after the one before
+    // answered Granted. Also creates the user's folder when missing. Answers
+    // the last tool's answer.
     AuthorizationType Authenticate(kpImpersonateUser* adminUser) override;
 
     // Loads both files, creating a missing one with the empty registry. A

@@ -34,6 +34,23 @@ std::string Utf8FromBytes(const std::string& bytes)
     return text;
 }
 
+std::string Utf8FromBytes(const std::string& bytes, std::size_t maxCharacters)
+{
+    std::string text = Utf8FromBytes(bytes);
+    // Valid UTF-8 now: a character starts at every byte that is not a
+    // continuation byte (10xxxxxx).
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == maxCharacters)
+        {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
+
 wxString FromBytes(const std::string& bytes)
 {
     const std::string text = Utf8FromBytes(bytes);

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string>
 
 // The one conversion of text that arrives as bytes of no declared encoding
@@ -13,6 +14,11 @@ namespace kpText
 {
 // The bytes as valid UTF-8.
 std::string Utf8FromBytes(const std::string& bytes);
+
+// The same, at most maxCharacters characters of it: cut after a whole
+// character, never inside one. Converting its result again with the same
+// limit gives it back unchanged.
+std::string Utf8FromBytes(const std::string& bytes, std::size_t maxCharacters);
 
 // The bytes as a toolkit text.
 wxString FromBytes(const std::string& bytes);

@@ -219,26 +219,10 @@ SecretStore::Result SecretStore::Store(const std::string& service, const std::st
     if (error)
         return Result::kFailed;
 
-    if (!items)
-    {
-        AsyncResultPtr result = runWithTimeout(
-            remainingUntil(deadline),
-            [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
-            {
-                secret_password_storev(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, service.c_str(),
-                                       password.c_str(), cancellable, callback, data);
-            });
-        if (!result)
-            return Result::kFailed;
-        const gboolean stored = secret_password_store_finish(result.get(), &rawError);
-        error.reset(rawError);
-        return stored && !error ? Result::kOk : Result::kFailed;
-    }
-
     // Every one of them, should an older program have left several: whichever
     // the lookup answers then holds this password.
     SecretValuePtr value(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
-    Result answer = Result::kOk;
+    bool replaced = false;
     for (GList* entry = items.get(); entry != nullptr; entry = entry->next)
     {
         auto* item = static_cast<SecretItem*>(entry->data);
@@ -246,12 +230,30 @@ SecretStore::Result SecretStore::Store(const std::string& service, const std::st
             remainingUntil(deadline),
             [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
             { secret_item_set_secret(item, value.get(), cancellable, callback, data); });
-        if (!result || !secret_item_set_secret_finish(item, result.get(), &rawError))
-            answer = Result::kFailed;
+        if (result && secret_item_set_secret_finish(item, result.get(), &rawError))
+            replaced = true;
         error.reset(rawError);
         rawError = nullptr;
     }
-    return answer;
+    if (replaced)
+        return Result::kOk;
+
+    // None there, or none that could take it (its collection stayed locked):
+    // a new item in the default collection. The lookup prefers an item it
+    // can read, and the service lists the one changed last first, so the
+    // new one is answered, also once the old one is unlocked again.
+    AsyncResultPtr result = runWithTimeout(
+        remainingUntil(deadline),
+        [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
+        {
+            secret_password_storev(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, service.c_str(),
+                                   password.c_str(), cancellable, callback, data);
+        });
+    if (!result)
+        return Result::kFailed;
+    const gboolean stored = secret_password_store_finish(result.get(), &rawError);
+    error.reset(rawError);
+    return stored && !error ? Result::kOk : Result::kFailed;
 }
 
 SecretStore::Result SecretStore::Fetch(const std::string& service, const std::string& account,

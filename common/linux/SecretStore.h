@@ -37,12 +37,16 @@ public:
     explicit SecretStore(std::chrono::milliseconds timeout = kDefaultTimeout);
 
     // Replaces the secret of the item already there, in its collection (of
-    // each, should there be several), or adds the item to the default
-    // collection, labelled with the service name. The call's time-out holds
-    // for all of its steps together.
+    // each, should there be several). Where there is none, or none could
+    // take it (its collection stayed locked), adds an item to the default
+    // collection, labelled with the service name, which Fetch then answers.
+    // kOk once an item holds the new secret. The call's time-out holds for
+    // all of its steps together.
     Result Store(const std::string& service, const std::string& account, const std::string& password) const;
 
-    // Sets password to the item's secret on kOk; otherwise leaves it as it was.
+    // Sets password to the item's secret on kOk; otherwise leaves it as it
+    // was. Of several items, one that can be read without unlocking a
+    // collection, the one changed last as the service lists them.
     Result Fetch(const std::string& service, const std::string& account, std::string& password) const;
 
     // Overwrites the text's bytes (in a way the compiler keeps), then empties it.

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 #include "common/CRegistry.h"
@@ -67,6 +69,28 @@ std::unique_ptr<GList, ItemListFree> itemsFor(const std::string& server, const s
 unsigned itemCount(const std::string& server, const std::string& user)
 {
     return g_list_length(itemsFor(server, user).get());
+}
+
+// The secret of every item of ours for the pair, "(locked)" for one that
+// cannot be read, in the service's order.
+std::vector<std::string> secretsOf(const std::string& server, const std::string& user)
+{
+    std::vector<std::string> secrets;
+    auto items = itemsFor(server, user);
+    for (GList* entry = items.get(); entry != nullptr; entry = entry->next)
+    {
+        auto* item = static_cast<SecretItem*>(entry->data);
+        if (secret_item_get_locked(item) || !secret_item_load_secret_sync(item, nullptr, nullptr))
+        {
+            secrets.push_back("(locked)");
+            continue;
+        }
+        std::unique_ptr<SecretValue, decltype(&secret_value_unref)> value(secret_item_get_secret(item),
+                                                                          &secret_value_unref);
+        const gchar* text = value ? secret_value_get_text(value.get()) : nullptr;
+        secrets.push_back(text != nullptr ? text : "(no text)");
+    }
+    return secrets;
 }
 
 wxString fetched(const wxString& server, const wxString& user, const wxString& before = "untouched")
@@ -249,7 +273,8 @@ TEST_P(KeychainElsewhere, StoringReplacesTheItemWhereItLies)
         }
         kpUtility::StorePassword(server, "una", "fresh");
         EXPECT_EQ(fetched(server, "una"), "fresh");
-        EXPECT_EQ(itemCount(server, "una"), GetParam().itemsAfter);
+        // Each item holds the new password, not only the one the lookup finds.
+        EXPECT_EQ(secretsOf(server, "una"), std::vector<std::string>(GetParam().itemsAfter, "fresh"));
     }
     EXPECT_EQ(fetched(server, "una"), "fresh");
 }
@@ -299,28 +324,107 @@ TEST_P(KeychainUnreachable, FetchLeavesTheTextAndNothingHangs)
 
 INSTANTIATE_TEST_SUITE_P(Service, KeychainUnreachable, testing::Values("no bus", "dead bus"));
 
+namespace
+{
+// Locks the "login" collection, as the desktop does when asked to.
+bool lockLogin()
+{
+    auto connected = service();
+    GError* error = nullptr;
+    std::unique_ptr<SecretCollection, GObjectUnref> login(
+        secret_collection_for_alias_sync(connected.get(), "login", SECRET_COLLECTION_NONE, nullptr, &error));
+    std::unique_ptr<GError, GErrorFree> owned(error);
+    if (!login)
+        return false;
+    GList* objects = g_list_append(nullptr, login.get());
+    secret_service_lock_sync(connected.get(), objects, nullptr, nullptr, &error);
+    g_list_free(objects);
+    owned.reset(error);
+    return !owned && secret_collection_get_locked(login.get());
+}
+
+// Unlocks the "login" collection with the password with-keyring gave it,
+// through the daemon's own interface for a session manager: the unlock
+// dialogue cannot be shown here.
+bool unlockLogin()
+{
+    GError* error = nullptr;
+    std::unique_ptr<GDBusConnection, GObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    std::unique_ptr<GError, GErrorFree> owned(error);
+    if (!bus)
+        return false;
+    std::unique_ptr<GVariant, decltype(&g_variant_unref)> opened(
+        g_dbus_connection_call_sync(bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                    "org.freedesktop.Secret.Service", "OpenSession",
+                                    g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"),
+                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error),
+        &g_variant_unref);
+    owned.reset(error);
+    if (!opened)
+        return false;
+    const gchar* session = nullptr;
+    g_variant_get_child(opened.get(), 1, "&o", &session);
+    static const char password[] = "kp-test-keyring";
+    GVariant* master = g_variant_new(
+        "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1), "text/plain");
+    std::unique_ptr<GVariant, decltype(&g_variant_unref)> unlocked(
+        g_dbus_connection_call_sync(bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                    "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                                    "UnlockWithMasterPassword",
+                                    g_variant_new("(o@(oayays))", "/org/freedesktop/secrets/collection/login", master),
+                                    nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error),
+        &g_variant_unref);
+    owned.reset(error);
+    return unlocked != nullptr;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+} // namespace
+
 // A locked collection needs the desktop's unlock dialogue, which this
 // session cannot show: the calls give up instead of waiting for it.
 TEST(Keychain, LockedKeyringStoresNothingAndFetchesNothing)
 {
     kpUtility::StorePassword("juliet", "ned", "before-lock");
-
-    auto connected = service();
-    GError* error = nullptr;
-    std::unique_ptr<SecretCollection, GObjectUnref> login(secret_collection_for_alias_sync(
-        connected.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
-    std::unique_ptr<GError, GErrorFree> owned(error);
-    ASSERT_NE(login, nullptr);
-    GList* objects = g_list_append(nullptr, login.get());
-    secret_service_lock_sync(connected.get(), objects, nullptr, nullptr, &error);
-    g_list_free(objects);
-    owned.reset(error);
-    ASSERT_EQ(owned, nullptr);
-    ASSERT_TRUE(secret_collection_get_locked(login.get()));
+    ASSERT_TRUE(lockLogin());
 
     EXPECT_EQ(fetched("juliet", "ned"), "untouched");
     kpUtility::StorePassword("juliet", "oli", "while-locked");
     EXPECT_EQ(itemCount("juliet", "oli"), 0u);
+}
+
+// Our item in the "login" collection, locked, while the default collection
+// is another one: it cannot take the new password, which goes to the
+// default collection beside it; the lookup answers the new one, then and
+// once the old one can be read again.
+TEST(Keychain, ANewPasswordBesideALockedItemIsTheOneFetched)
+{
+    storeOursIn("login", "november", "pia", "stale");
+    // The old item is from an earlier run: the service lists the item
+    // changed last first, by modification times in whole seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    {
+        DefaultAlias alias(SECRET_COLLECTION_SESSION);
+        ASSERT_TRUE(alias.set());
+        ASSERT_TRUE(lockLogin());
+        // Seen, locked, as the store's search sees it.
+        ASSERT_EQ(secretsOf("november", "pia"), std::vector<std::string>{"(locked)"});
+
+        kpUtility::StorePassword("november", "pia", "fresh");
+        EXPECT_EQ(sorted(secretsOf("november", "pia")), (std::vector<std::string>{"(locked)", "fresh"}));
+        EXPECT_EQ(fetched("november", "pia"), "fresh");
+    }
+    // The next start, with "login" the default again.
+    EXPECT_EQ(fetched("november", "pia"), "fresh");
+
+    ASSERT_TRUE(unlockLogin());
+    EXPECT_EQ(sorted(secretsOf("november", "pia")), (std::vector<std::string>{"fresh", "stale"}));
+    EXPECT_EQ(fetched("november", "pia"), "fresh");
 }
 
 namespace

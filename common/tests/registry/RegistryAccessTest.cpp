@@ -15,6 +15,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -220,6 +221,16 @@ public:
     }
 };
 
+bool holdsAccessLists(const testfiles::TempDir& dir)
+{
+    testfiles::writeFile(dir.file("probe"), "");
+    const std::string probe =
+        "/usr/bin/setfacl -m u:" + std::to_string(kOtherUid) + ":rw " + dir.file("probe") + " 2>/dev/null";
+    const bool holds = std::system(probe.c_str()) == 0;
+    ::unlink(dir.file("probe").c_str());
+    return holds;
+}
+
 // The machine-wide folder as Authenticate finds it.
 enum class MachineFolder
 {
@@ -239,14 +250,47 @@ std::ostream& operator<<(std::ostream& out, const FolderCase& c)
     return out << c.name;
 }
 
-class GrantedFolders : public ::testing::TestWithParam<FolderCase>
+// A machine-wide folder and the two plain users' homes in a private folder,
+// for the cases that run the real tools as root on a plain user's behalf.
+template <typename Case> class RealToolsTest : public ::testing::TestWithParam<Case>
 {
 protected:
+    void SetUp() override
+    {
+        if (!canActAsOthers())
+            GTEST_SKIP() << "needs root that can switch to other user ids, to act as two plain users";
+        ASSERT_EQ(::access("/usr/bin/setfacl", X_OK), 0) << "setfacl is missing (Debian package acl)";
+        if (!holdsAccessLists(dir))
+            GTEST_SKIP() << "the file system of " << dir.path() << " holds no access lists";
+    }
+
+    void makeFolders(MachineFolder state)
+    {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        for (const uid_t uid : {kRunningUid, kOtherUid})
+        {
+            const std::string home = dir.file("home" + std::to_string(uid));
+            ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+            ASSERT_EQ(::chown(home.c_str(), uid, uid), 0);
+        }
+        if (state == MachineFolder::kMissing)
+            return;
+        const bool wide = state == MachineFolder::kLeftOpenWide;
+        ASSERT_EQ(::mkdir(machineFolder.c_str(), 0755), 0);
+        testfiles::writeFile(machineFile, kStored);
+        ASSERT_EQ(::chmod(machineFolder.c_str(), wide ? 0777 : 0755), 0);
+        ASSERT_EQ(::chmod(machineFile.c_str(), wide ? 0666 : 0644), 0);
+    }
+
     std::string userFileOf(uid_t uid) const { return dir.file("home" + std::to_string(uid)) + "/prefs.xml"; }
 
     testfiles::TempDir dir;
     std::string machineFolder = dir.file("machine");
     std::string machineFile = machineFolder + "/prefs.xml";
+};
+
+class GrantedFolders : public RealToolsTest<FolderCase>
+{
 };
 } // namespace
 
@@ -254,33 +298,7 @@ protected:
 // branch; another plain user still reads it and cannot change it.
 TEST_P(GrantedFolders, LetTheRunningUserWriteAndNoOtherUser)
 {
-    if (!canActAsOthers())
-        GTEST_SKIP() << "needs root that can switch to other user ids, to act as two plain users";
-    ASSERT_EQ(::access("/usr/bin/setfacl", X_OK), 0) << "setfacl is missing (Debian package acl)";
-    {
-        testfiles::writeFile(dir.file("probe"), "");
-        const std::string probe = "/usr/bin/setfacl -m u:" + std::to_string(kOtherUid) + ":rw " + dir.file("probe") +
-                                  " 2>/dev/null";
-        if (std::system(probe.c_str()) != 0)
-            GTEST_SKIP() << "the file system of " << dir.path() << " holds no access lists";
-        ::unlink(dir.file("probe").c_str());
-    }
-
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    for (const uid_t uid : {kRunningUid, kOtherUid})
-    {
-        const std::string home = dir.file("home" + std::to_string(uid));
-        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
-        ASSERT_EQ(::chown(home.c_str(), uid, uid), 0);
-    }
-    if (GetParam().state != MachineFolder::kMissing)
-    {
-        const bool wide = GetParam().state == MachineFolder::kLeftOpenWide;
-        ASSERT_EQ(::mkdir(machineFolder.c_str(), 0755), 0);
-        testfiles::writeFile(machineFile, kStored);
-        ASSERT_EQ(::chmod(machineFolder.c_str(), wide ? 0777 : 0755), 0);
-        ASSERT_EQ(::chmod(machineFile.c_str(), wide ? 0666 : 0644), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(makeFolders(GetParam().state));
 
     const int granted = runAs(kRunningUid, true, [&] {
         auto registry = openRegistry(machineFile, userFileOf(kRunningUid));
@@ -316,3 +334,103 @@ INSTANTIATE_TEST_SUITE_P(Folders, GrantedFolders,
                                            FolderCase{"RootsOwn", MachineFolder::kRootsOwn},
                                            FolderCase{"LeftOpenWide", MachineFolder::kLeftOpenWide}),
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+namespace
+{
+// What another user puts in place of the machine-wide file while
+// Authenticate pauses, in the folder an older version left open to all.
+enum class Swap
+{
+    kSymbolicLink, // made by the other user
+    kHardLink,     // made as root: where hard links to others' files are not
+                   // protected, any user can make one
+};
+
+struct SwapCase
+{
+    const char* name;
+    Swap swap;
+};
+
+std::ostream& operator<<(std::ostream& out, const SwapCase& c)
+{
+    return out << c.name;
+}
+
+class SwappedDuringThePause : public RealToolsTest<SwapCase>
+{
+protected:
+    std::string rootOnly = dir.file("root-only");
+};
+} // namespace
+
+// The file put in place of the one Authenticate checked, whatever it leads
+// to, gets nothing: a file only root may read keeps its mode and gains no
+// access list entry.
+TEST_P(SwappedDuringThePause, TheFileInItsPlaceGetsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(makeFolders(MachineFolder::kLeftOpenWide));
+    testfiles::writeFile(rootOnly, "root only\n");
+    ASSERT_EQ(::chmod(rootOnly.c_str(), 0600), 0);
+
+    // The swap starts when Authenticate does and lands well inside its
+    // one-second pause, after it has looked at the file.
+    int started[2];
+    int swapped[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(swapped), 0);
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0)
+    {
+        char byte = 0;
+        if (::read(started[0], &byte, 1) != 1)
+            ::_exit(1);
+        if (GetParam().swap == Swap::kSymbolicLink &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUid, kOtherUid, kOtherUid) != 0 ||
+             ::setresuid(kOtherUid, kOtherUid, kOtherUid) != 0))
+            ::_exit(2);
+        ::usleep(300 * 1000);
+        const std::string planted = machineFolder + "/planted";
+        const int made = GetParam().swap == Swap::kSymbolicLink ? ::symlink(rootOnly.c_str(), planted.c_str())
+                                                                : ::link(rootOnly.c_str(), planted.c_str());
+        if (made != 0 || ::rename(planted.c_str(), machineFile.c_str()) != 0)
+            ::_exit(3);
+        ::_exit(::write(swapped[1], "s", 1) == 1 ? 0 : 4);
+    }
+    ::close(started[0]);
+    ::close(swapped[1]);
+
+    const int answer = runAs(kRunningUid, true, [&] {
+        auto registry = openRegistry(machineFile, userFileOf(kRunningUid));
+        RootTools tools;
+        if (::write(started[1], "s", 1) != 1)
+            return 100;
+        return static_cast<int>(registry->Authenticate(&tools));
+    });
+    ::close(started[1]);
+    // Whether the swap had happened by the time Authenticate answered.
+    const int flags = ::fcntl(swapped[0], F_GETFL);
+    ::fcntl(swapped[0], F_SETFL, flags | O_NONBLOCK);
+    char byte = 0;
+    const bool swapDone = ::read(swapped[0], &byte, 1) == 1;
+    ::close(swapped[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(swapper, &status, 0), swapper);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swap failed";
+    ASSERT_TRUE(swapDone) << "the swap came after Authenticate had answered: nothing to conclude";
+
+    EXPECT_NE(answer, static_cast<int>(CRegistry::kAuthorizationGranted));
+    struct stat info;
+    ASSERT_EQ(::stat(rootOnly.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_LT(::getxattr(rootOnly.c_str(), "system.posix_acl_access", nullptr, 0), 0)
+        << "the root-only file gained an access list";
+    EXPECT_EQ(testfiles::readFile(rootOnly), "root only\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SwappedDuringThePause,
+                         ::testing::Values(SwapCase{"SymbolicLink", Swap::kSymbolicLink},
+                                           SwapCase{"HardLink", Swap::kHardLink}),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });

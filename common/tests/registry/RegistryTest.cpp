@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -571,6 +572,17 @@ TEST_F(RegistryTest, InterruptedSaveLeavesTheOldFileIntact)
 
 namespace
 {
+// The path a file handed over as an open descriptor's name has now, so
+// that calls read as the paths they change.
+std::string pathNamedBy(const char* argument)
+{
+    char target[4096];
+    const ssize_t length = std::strncmp(argument, "/proc/", 6) == 0
+                               ? ::readlink(argument, target, sizeof target)
+                               : -1;
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string(argument);
+}
+
 // Records the privileged tools it is asked to run and answers as told.
 class RecordingAdmin : public AcceptingAdmin
 {
@@ -579,7 +591,7 @@ public:
     {
         std::string call = tool;
         for (char* const* argument = arguments; *argument != nullptr; ++argument)
-            call += std::string(" ") + *argument;
+            call += " " + pathNamedBy(*argument);
         calls.push_back(call);
         if (std::string(tool) == "/bin/mkdir" && answer == CRegistry::kAuthorizationGranted)
             ::mkdir(arguments[0], 0755);
