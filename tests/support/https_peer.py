@@ -23,8 +23,9 @@ script.json:
               "/path": [Answer...]}}    or by path alone, before "answers"
 Answer (every field optional):
   status 200, reason, headers [[name, value], ...],
-  body (text) | body_hex | body_repeat {"text": t, "size": n} (made as it
-  goes out, so n may exceed the memory at hand),
+  body (text) | body_hex | body_repeat {"head": h, "text": t, "size": n}
+  (n bytes: h, default empty, then t repeated; made as it goes out, so n may
+  exceed the memory at hand),
   pieces [n, ...] (sizes of the first pieces; the rest goes in one, or in
   pieces of at most 1 MiB for body_repeat) or
   piece_size n, pause (seconds between pieces), stall (seconds before the
@@ -51,14 +52,15 @@ import time
 
 
 class RepeatedBody:
-    """A text repeated to a size, made piece by piece as it is sliced, so
-    that a body of any size costs no memory of its own."""
+    """A head, then a text repeated to a size, made piece by piece as it is
+    sliced, so that a body of any size costs no memory of its own."""
 
     PIECE = 1 << 20  # the most that goes out in one piece
 
-    def __init__(self, text, size):
+    def __init__(self, text, size, head=b""):
         self.text = text
         self.size = size
+        self.head = head
         self.block = None  # the text repeated past one piece, made at the first slice
 
     def __len__(self):
@@ -68,7 +70,10 @@ class RepeatedBody:
         start, stop, _ = part.indices(self.size)
         if stop <= start:
             return b""
-        offset = start % len(self.text)
+        if start < len(self.head):
+            middle = min(stop, len(self.head))
+            return self.head[start:middle] + self[middle:stop]
+        offset = (start - len(self.head)) % len(self.text)
         count = stop - start
         if self.block is None:
             self.block = self.text * (self.PIECE // len(self.text) + 2)
@@ -95,7 +100,9 @@ class Answer:
         if "body_hex" in spec:
             return binascii.unhexlify(spec["body_hex"])
         if "body_repeat" in spec:
-            return RepeatedBody(spec["body_repeat"]["text"].encode("utf-8"), int(spec["body_repeat"]["size"]))
+            repeat = spec["body_repeat"]
+            return RepeatedBody(repeat["text"].encode("utf-8"), int(repeat["size"]),
+                                repeat.get("head", "").encode("utf-8"))
         return spec.get("body", "").encode("utf-8")
 
     def chunks(self, body):

@@ -34,7 +34,6 @@ const std::string HTTPInterface::passwordKey = "password";
 namespace
 {
 const long kLowSpeedLimit = 10;
-const long kLowSpeedTime = 300;
 
 // The headings of the cookies a request ends with: the GET's, the others'.
 const std::string kCookiesReceived = "              Cookies received:";
@@ -131,16 +130,17 @@ size_t byteCount(size_t size, size_t nmemb)
 }
 }
 
-HTTPInterface::ResponseSink::ResponseSink(std::string& body)
-    : body(body), masker(ResponseSecretNames()), logging(loggingOn())
+HTTPInterface::ResponseSink::ResponseSink(std::string& body, std::size_t maxBytes)
+    : body(body), maxBytes(maxBytes), masker(ResponseSecretNames()), logging(loggingOn())
 {
 }
 
-HTTPInterface::HTTPInterface() : HTTPInterface(kLowSpeedTime)
+HTTPInterface::HTTPInterface() : HTTPInterface(DefaultLowSpeedTime)
 {
 }
 
-HTTPInterface::HTTPInterface(long lowSpeedTimeSeconds) : m_pCurl(curl_easy_init()), m_lowSpeedTime(lowSpeedTimeSeconds)
+HTTPInterface::HTTPInterface(long lowSpeedTimeSeconds, std::size_t maxAnswerBytes)
+    : m_pCurl(curl_easy_init()), m_lowSpeedTime(lowSpeedTimeSeconds), m_maxAnswerBytes(maxAnswerBytes)
 {
 }
 
@@ -164,6 +164,11 @@ const std::vector<std::string>& HTTPInterface::ResponseSecretNames()
 std::string HTTPInterface::MaskSecrets(const std::string& text, const std::vector<std::string>& names)
 {
     return SecretMasker(names).Feed(text);
+}
+
+bool HTTPInterface::IsAnswerTooLarge(const QuenlorException& error)
+{
+    return error.GetError() == QuenlorException::CurlError && error.GetNativeError() == CURLE_FILESIZE_EXCEEDED;
 }
 
 void HTTPInterface::StartRequest() const
@@ -194,6 +199,9 @@ void HTTPInterface::CollectAnswer(ResponseSink& sink) const
 {
     SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
     SetOption(CURLOPT_WRITEDATA, &sink);
+    // An announced length over the bound is refused before any of the body
+    // arrives; responseWriter holds the bound for answers of no stated length.
+    SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     // A server that sends a few bytes every second never trips the
     // low-speed abort; nothing waits on an answer longer than that abort's
     // own time.
@@ -224,7 +232,7 @@ std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& 
     StartRequest();
     SetTransportOptions();
 
-    ResponseSink sink(result);
+    ResponseSink sink(result, m_maxAnswerBytes);
     CollectAnswer(sink);
     SetOption(CURLOPT_URL, a_url.c_str());
     SetOption(CURLOPT_HTTPGET, 1);
@@ -234,7 +242,7 @@ std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& 
     if (loggingOn())
         LogOpening("HTTP GET: url = ", a_url, "          cookies sent = ", strCookie);
 
-    Perform();
+    Perform(&sink);
 
     LogClosing(kCookiesReceived, &result);
     return result;
@@ -275,7 +283,7 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
     }
     SetOption(CURLOPT_HTTPHEADER, headers.get());
 
-    ResponseSink sink(result);
+    ResponseSink sink(result, m_maxAnswerBytes);
     CollectAnswer(sink);
 
     UploadSource source(parameters);
@@ -307,19 +315,24 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
     }
     LogCookies();
 
-    Perform();
+    Perform(&sink);
     headers.reset();
 
     LogClosing(kReceivedCookies, &result);
     return result;
 }
 
-long HTTPInterface::Perform() const
+long HTTPInterface::Perform(const ResponseSink* sink) const
 {
     SetOption(CURLOPT_LOW_SPEED_LIMIT, static_cast<int>(kLowSpeedLimit));
     SetOption(CURLOPT_LOW_SPEED_TIME, static_cast<int>(m_lowSpeedTime));
     logLine("     curl_easy_perform");
-    CurlValidate(curl_easy_perform(m_pCurl));
+    CURLcode code = curl_easy_perform(m_pCurl);
+    // The writer's refusal of an answer over the bound is libcurl's own
+    // refusal of an announced length over it, not a failure to store.
+    if (code == CURLE_WRITE_ERROR && sink != nullptr && sink->refused)
+        code = CURLE_FILESIZE_EXCEEDED;
+    CurlValidate(code);
 
     long nCode = 0;
     logLine("     curl_easy_getinfo");
@@ -383,15 +396,19 @@ size_t HTTPInterface::responseWriter(void* data, size_t size, size_t nmemb, void
         const size_t bytes = byteCount(size, nmemb);
         const char* piece = static_cast<const char*>(data);
         std::string& body = sink->body;
-        // An answer over the bound ends as any failed write does.
-        if (bytes > MaxAnswerBytes - body.size())
+        // An answer over the bound stops here, so that memory never grows
+        // with it; Perform names the refusal.
+        if (bytes > sink->maxBytes - body.size())
+        {
+            sink->refused = true;
             return 0;
+        }
         // Growth stops at the bound, not at the next doubling past it, which
         // std::string's own growth (reserve included) would reach.
         if (bytes > body.capacity() - body.size())
         {
             std::string grown;
-            grown.reserve(std::min(std::max(body.capacity() * 2, body.size() + bytes), MaxAnswerBytes));
+            grown.reserve(std::min(std::max(body.capacity() * 2, body.size() + bytes), sink->maxBytes));
             grown.append(body);
             body.swap(grown);
         }
@@ -550,7 +567,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
         return result;
 
     SetTransportOptions();
-    ResponseSink sink(result);
+    ResponseSink sink(result, m_maxAnswerBytes);
     CollectAnswer(sink);
     SetForm(form);
     SetOption(CURLOPT_URL, url.c_str());
@@ -565,7 +582,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
     }
     LogCookies();
 
-    Perform();
+    Perform(&sink);
 
     LogClosing(kReceivedCookies, &result);
     return result;
@@ -594,7 +611,7 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
         return result;
 
     SetTransportOptions();
-    ResponseSink sink(result);
+    ResponseSink sink(result, m_maxAnswerBytes);
     CollectAnswer(sink);
     SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     SetOption(CURLOPT_POSTFIELDS, body.data());
@@ -611,7 +628,7 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
     }
     LogCookies();
 
-    Perform();
+    Perform(&sink);
 
     LogClosing(kReceivedCookies, &result);
     return result;
