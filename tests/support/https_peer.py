@@ -20,7 +20,11 @@ Control folder (--control DIR), shared with the test:
 script.json:
   {"answers": [Answer, ...],            answered in turn; the last repeats
    "routes": {"GET /path": [Answer...], by method and path (query left off),
-              "/path": [Answer...]}}    or by path alone, before "answers"
+              "/path": [Answer...]},    or by path alone, before "answers"
+   "reading": {"stall": s,              how request bodies framed by their
+               "piece_size": n,         length are read: nothing for s
+               "pause": p}}             seconds, then n bytes at a time with p
+                                        seconds between (default: at once)
 Answer (every field optional):
   status 200, reason, headers [[name, value], ...],
   body (text) | body_hex | body_repeat {"head": h, "text": t, "size": n}
@@ -130,6 +134,7 @@ class Script:
         self.stamp = None
         self.answers = []
         self.routes = {}
+        self.reading_pace = {}
         self.used = {}
 
     def _reload(self):
@@ -145,12 +150,18 @@ class Script:
         self.stamp = stamp
         self.answers = [Answer(a) for a in spec.get("answers", [])]
         self.routes = {k: [Answer(a) for a in v] for k, v in spec.get("routes", {}).items()}
+        self.reading_pace = spec.get("reading", {})
         self.used = {}
 
     def _take(self, key, queue):
         turn = self.used.get(key, 0)
         self.used[key] = turn + 1
         return queue[min(turn, len(queue) - 1)]
+
+    def reading(self):
+        with self.lock:
+            self._reload()
+            return dict(self.reading_pace)
 
     def answer_for(self, request):
         with self.lock:
@@ -200,7 +211,18 @@ class PeerHandler(http.server.BaseHTTPRequestHandler):
                 body += self.rfile.read(size)
                 self.rfile.readline()
         length = int(self.headers.get("Content-Length", "0") or "0")
-        return self.rfile.read(length) if length > 0 else b""
+        pace = self.server.script.reading()
+        time.sleep(float(pace.get("stall", 0)))
+        piece = int(pace.get("piece_size", 0)) or max(length, 1)
+        body = bytearray()
+        while len(body) < length:
+            if body:
+                time.sleep(float(pace.get("pause", 0)))
+            part = self.rfile.read(min(piece, length - len(body)))
+            if not part:
+                break
+            body += part
+        return bytes(body)
 
     def _serve(self):
         body = self._read_body()

@@ -195,7 +195,7 @@ void HTTPInterface::SetTransportOptions(bool cookieEngine) const
     SetOption(CURLOPT_NOSIGNAL, 1);
 }
 
-void HTTPInterface::CollectAnswer(ResponseSink& sink) const
+void HTTPInterface::CollectAnswer(ResponseSink& sink, bool bodyInMemory) const
 {
     SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
     SetOption(CURLOPT_WRITEDATA, &sink);
@@ -204,8 +204,10 @@ void HTTPInterface::CollectAnswer(ResponseSink& sink) const
     SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     // A server that sends a few bytes every second never trips the
     // low-speed abort; nothing waits on an answer longer than that abort's
-    // own time.
-    SetOption(CURLOPT_TIMEOUT, static_cast<int>(m_lowSpeedTime));
+    // own time. A file that goes out takes the time it takes, as a
+    // download does: the low-speed abort and the caller's abort hold it.
+    if (bodyInMemory)
+        SetOption(CURLOPT_TIMEOUT, static_cast<int>(m_lowSpeedTime));
 }
 
 void HTTPInterface::LogOpening(const std::string& title, const std::string& url, const std::string& cookiesLabel,
@@ -542,6 +544,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
     TransferPair pair(this, &progress);
     CurlForm form;
     std::string url;
+    bool sendsFile = false;
     for (const auto& entry : urlAndParameters)
     {
         const std::string& key = entry.first;
@@ -553,6 +556,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
         else if (key == file_contentKey || key == file_contentG2Key)
         {
             form.Add2Opt(CURLFORM_COPYNAME, key.c_str(), CURLFORM_FILE, value.c_str());
+            sendsFile = true;
             // Only an upload of a file asks the caller whether to go on.
             SetOption(CURLOPT_PROGRESSDATA, &pair);
             SetOption(CURLOPT_PROGRESSFUNCTION, uploadProgress);
@@ -568,7 +572,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
 
     SetTransportOptions();
     ResponseSink sink(result, m_maxAnswerBytes);
-    CollectAnswer(sink);
+    CollectAnswer(sink, !sendsFile);
     SetForm(form);
     SetOption(CURLOPT_URL, url.c_str());
     if (!strCookie.empty())

@@ -42,8 +42,10 @@ public:
     static constexpr long DefaultLowSpeedTime = 300;
 
     // Aborts a transfer slower than 10 bytes a second for 300 seconds; a
-    // request whose answer is collected in memory also ends after 300
+    // request whose body and answer are both in memory also ends after 300
     // seconds in all, so that a server dripping its answer cannot hold it.
+    // A request that sends a file has no limit in all: it lasts as long as
+    // the file takes to go out.
     HTTPInterface();
     // The same with another time in seconds for both limits, and another
     // bound for the answers collected in memory.
@@ -218,8 +220,9 @@ private:
     // cookieEngine: switch libcurl's in-memory cookie engine on for the
     // request (the downloads leave it as the handle has it).
     void SetTransportOptions(bool cookieEngine = true) const;
-    // Collects the answer into sink, bounded in size and in total time.
-    void CollectAnswer(ResponseSink& sink) const;
+    // Collects the answer into sink, bounded in size and, when the whole
+    // request is in memory (no file goes out), in total time.
+    void CollectAnswer(ResponseSink& sink, bool bodyInMemory = true) const;
     // The first lines of a request: its kind and URL, then the cookie text
     // it adds (logging on only).
     static void LogOpening(const std::string& title, const std::string& url, const std::string& cookiesLabel,

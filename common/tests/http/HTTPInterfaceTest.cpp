@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -184,15 +185,18 @@ TEST_F(HTTPTest, StalledTransferIsAbortedBelowTheLowSpeedLimit)
 }
 
 // A server that sends a few bytes every tenth of a second, far above the
-// low-speed limit, for ten seconds: no request waits on it past the
-// low-speed time.
+// low-speed limit, for ten seconds: no request whose body is in memory waits
+// on it past the low-speed time.
 TEST_F(HTTPTest, DrippingAnswerEndsAfterTheLowSpeedTimeInAll)
 {
     HTTPInterface quick(1);
     peer.setScript(answer(200, std::string(400, 'd'), R"(, "piece_size": 4, "pause": 0.1)"));
+    const std::map<std::string, std::string> form{{HTTPInterface::MainURLKey, peer.url("/drip")}, {"user", "bob"}};
     expectEachFails({[&] { quick.HTTPGet(peer.url("/drip"), ""); },
                      [&] { quick.HTTPPost(peer.url("/drip"), "<x/>", ""); },
-                     [&] { quick.HTTPPut(peer.url("/drip"), "<x/>", ""); }},
+                     [&] { quick.HTTPPut(peer.url("/drip"), "<x/>", ""); },
+                     [&] { quick.HTTPPost(form, "", nullptr, nullptr); },
+                     [&] { quick.HTTPPostURLEncoded(form, ""); }},
                     QuenlorException::CurlError, CURLE_OPERATION_TIMEDOUT, "Timeout was reached");
 }
 
