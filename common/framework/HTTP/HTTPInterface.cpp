@@ -35,9 +35,10 @@ namespace
 {
 const long kLowSpeedLimit = 10;
 
-// The headings of the cookies a request ends with: the GET's, the others'.
-const std::string kCookiesReceived = "              Cookies received:";
-const std::string kReceivedCookies = "              Received cookies:";
+// The heading of the cookies that close a GET's lines, and that of every
+// other request (the posts, the PUT, the multipart download).
+const std::string kGetCookiesHeading = "              Cookies received:";
+const std::string kOtherCookiesHeading = "              Received cookies:";
 
 // Every log text is built only when it will be written: masking a large
 // body costs time, and a log that is off must cost nothing.
@@ -246,7 +247,7 @@ std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& 
 
     Perform(&sink);
 
-    LogClosing(kCookiesReceived, &result);
+    LogClosing(kGetCookiesHeading, &result);
     return result;
 }
 
@@ -320,7 +321,7 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
     Perform(&sink);
     headers.reset();
 
-    LogClosing(kReceivedCookies, &result);
+    LogClosing(kOtherCookiesHeading, &result);
     return result;
 }
 
@@ -588,7 +589,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
 
     Perform(&sink);
 
-    LogClosing(kReceivedCookies, &result);
+    LogClosing(kOtherCookiesHeading, &result);
     return result;
 }
 
@@ -634,7 +635,7 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
 
     Perform(&sink);
 
-    LogClosing(kReceivedCookies, &result);
+    LogClosing(kOtherCookiesHeading, &result);
     return result;
 }
 
@@ -742,7 +743,7 @@ void HTTPInterface::downloadFile(const std::map<std::string, std::string>& param
     if (existed)
         ::unlink(backupName.c_str());
 
-    LogClosing(kReceivedCookies, nullptr);
+    LogClosing(kOtherCookiesHeading, nullptr);
 }
 
 void HTTPInterface::GetCookies(void (*cb)(const std::string& name, const std::string& value, void* pData),
