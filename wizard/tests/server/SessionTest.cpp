@@ -440,6 +440,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
+// A test's name from its row's label: letters and digits, "_" for the rest.
+template <class Row>
+std::string labelName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string name;
+    for (const char* c = info.param.label; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
 // What the wizard shows for a failure: a copy handed to the mediator that
 // the program registers on the user-interface facade.
 std::string shownFor(const Result& result)
@@ -571,12 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
         // failure names the server.
         MessageRow{"server not listening", R"({"server_url": "https://nas1.localhost:9"})", "admin", false,
                    "communication error [https://nas1.localhost:9]", ""}),
-    [](const ::testing::TestParamInfo<MessageRow>& info) {
-        std::string name;
-        for (const char* c = info.param.label; *c != '\0'; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    labelName<MessageRow>);
 
 namespace
 {
@@ -668,12 +673,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "server answer unreadable [63]"},
         LargeRow{"setting over 64 MiB", nestedAnswer("setting", 65 * kMiB, "length"), true,
                  "server answer unreadable [63]"}),
-    [](const ::testing::TestParamInfo<LargeRow>& info) {
-        std::string name;
-        for (const char* c = info.param.label; *c != '\0'; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    labelName<LargeRow>);
 
 class AnswerBound : public Session, public ::testing::WithParamInterface<const char*>
 {
