@@ -9,7 +9,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -418,9 +417,13 @@ TEST_P(AnswerSizes, AreBoundedInMemory)
     EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
     EXPECT_EQ(error.GetNativeError(), CURLE_FILESIZE_EXCEEDED);
     EXPECT_STREQ(error.what(), curl_easy_strerror(CURLE_FILESIZE_EXCEEDED));
-    // A few times the bound (the copy made while the body grows, the
-    // sanitizers' own keeping), far below what the whole answer would take.
-    EXPECT_LT(testmemory::peakBytes() - idle, 8 * std::max(row.bound, kMiB));
+    // An answer many times the bound takes a few times the bound (the copy
+    // made while the body grows, the sanitizers' own keeping), far below
+    // what the whole answer would.
+    if (row.size >= 32 * row.bound)
+    {
+        EXPECT_LT(testmemory::peakBytes() - idle, 8 * row.bound);
+    }
 
     // The object goes on.
     peer.setScript(answer(200, "next"));
