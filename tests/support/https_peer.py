@@ -20,11 +20,16 @@ Control folder (--control DIR), shared with the test:
 script.json:
   {"answers": [Answer, ...],            answered in turn; the last repeats
    "routes": {"GET /path": [Answer...], by method and path (query left off),
-              "/path": [Answer...]}}    or by path alone, before "answers"
+              "/path": [Answer...]},    or by path alone, before "answers"
+   "reading": {"stall": s,              how request bodies framed by their
+               "piece_size": n,         length are read: nothing for s
+               "pause": p}}             seconds, then n bytes at a time with p
+                                        seconds between (default: at once)
 Answer (every field optional):
   status 200, reason, headers [[name, value], ...],
-  body (text) | body_hex | body_repeat {"text": t, "size": n} (made as it
-  goes out, so n may exceed the memory at hand),
+  body (text) | body_hex | body_repeat {"head": h, "text": t, "size": n}
+  (n bytes: h, default empty, then t repeated; made as it goes out, so n may
+  exceed the memory at hand),
   pieces [n, ...] (sizes of the first pieces; the rest goes in one, or in
   pieces of at most 1 MiB for body_repeat) or
   piece_size n, pause (seconds between pieces), stall (seconds before the
@@ -51,14 +56,15 @@ import time
 
 
 class RepeatedBody:
-    """A text repeated to a size, made piece by piece as it is sliced, so
-    that a body of any size costs no memory of its own."""
+    """A head, then a text repeated to a size, made piece by piece as it is
+    sliced, so that a body of any size costs no memory of its own."""
 
     PIECE = 1 << 20  # the most that goes out in one piece
 
-    def __init__(self, text, size):
+    def __init__(self, text, size, head=b""):
         self.text = text
         self.size = size
+        self.head = head
         self.block = None  # the text repeated past one piece, made at the first slice
 
     def __len__(self):
@@ -68,7 +74,10 @@ class RepeatedBody:
         start, stop, _ = part.indices(self.size)
         if stop <= start:
             return b""
-        offset = start % len(self.text)
+        if start < len(self.head):
+            middle = min(stop, len(self.head))
+            return self.head[start:middle] + self[middle:stop]
+        offset = (start - len(self.head)) % len(self.text)
         count = stop - start
         if self.block is None:
             self.block = self.text * (self.PIECE // len(self.text) + 2)
@@ -95,7 +104,9 @@ class Answer:
         if "body_hex" in spec:
             return binascii.unhexlify(spec["body_hex"])
         if "body_repeat" in spec:
-            return RepeatedBody(spec["body_repeat"]["text"].encode("utf-8"), int(spec["body_repeat"]["size"]))
+            repeat = spec["body_repeat"]
+            return RepeatedBody(repeat["text"].encode("utf-8"), int(repeat["size"]),
+                                repeat.get("head", "").encode("utf-8"))
         return spec.get("body", "").encode("utf-8")
 
     def chunks(self, body):
@@ -123,6 +134,7 @@ class Script:
         self.stamp = None
         self.answers = []
         self.routes = {}
+        self.reading_pace = {}
         self.used = {}
 
     def _reload(self):
@@ -138,12 +150,18 @@ class Script:
         self.stamp = stamp
         self.answers = [Answer(a) for a in spec.get("answers", [])]
         self.routes = {k: [Answer(a) for a in v] for k, v in spec.get("routes", {}).items()}
+        self.reading_pace = spec.get("reading", {})
         self.used = {}
 
     def _take(self, key, queue):
         turn = self.used.get(key, 0)
         self.used[key] = turn + 1
         return queue[min(turn, len(queue) - 1)]
+
+    def reading(self):
+        with self.lock:
+            self._reload()
+            return dict(self.reading_pace)
 
     def answer_for(self, request):
         with self.lock:
@@ -193,7 +211,18 @@ class PeerHandler(http.server.BaseHTTPRequestHandler):
                 body += self.rfile.read(size)
                 self.rfile.readline()
         length = int(self.headers.get("Content-Length", "0") or "0")
-        return self.rfile.read(length) if length > 0 else b""
+        pace = self.server.script.reading()
+        time.sleep(float(pace.get("stall", 0)))
+        piece = int(pace.get("piece_size", 0)) or max(length, 1)
+        body = bytearray()
+        while len(body) < length:
+            if body:
+                time.sleep(float(pace.get("pause", 0)))
+            part = self.rfile.read(min(piece, length - len(body)))
+            if not part:
+                break
+            body += part
+        return bytes(body)
 
     def _serve(self):
         body = self._read_body()

@@ -66,6 +66,9 @@ FAULT: {"kind": K, ...}:
                it the real answer follows
   stale        (setting) the state is not changed and the old one is answered
   body         200 with "body" (text) or "body_hex" (bytes) in place of the answer
+  large        200 with an answer of "size" bytes, made as it goes out: "head"
+               (default: the real answer), then "text" (default a blank)
+               repeated; "framing" "close" sends it without a Content-Length
 Every answer closes its connection, so each request has its own handshake.
 """
 
@@ -270,6 +273,11 @@ def answer(step, reply, fault):
             spec["body_hex"] = fault["body_hex"]
         else:
             spec["body"] = fault.get("body", "")
+    elif kind == "large":
+        spec.pop("body")
+        spec["body_repeat"] = {"head": fault.get("head", reply.body), "text": fault.get("text", " "),
+                               "size": int(fault["size"])}
+        spec["framing"] = fault.get("framing", "length")
     elif kind == "no-session":
         spec["body"] = '<response code="0"><other/></response>'
     elif kind == "deep-session":

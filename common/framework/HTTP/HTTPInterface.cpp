@@ -34,11 +34,11 @@ const std::string HTTPInterface::passwordKey = "password";
 namespace
 {
 const long kLowSpeedLimit = 10;
-const long kLowSpeedTime = 300;
 
-// The headings of the cookies a request ends with: the GET's, the others'.
-const std::string kCookiesReceived = "              Cookies received:";
-const std::string kReceivedCookies = "              Received cookies:";
+// The heading of the cookies that close a GET's lines, and that of every
+// other request (the posts, the PUT, the multipart download).
+const std::string kGetCookiesHeading = "              Cookies received:";
+const std::string kOtherCookiesHeading = "              Received cookies:";
 
 // Every log text is built only when it will be written: masking a large
 // body costs time, and a log that is off must cost nothing.
@@ -131,16 +131,17 @@ size_t byteCount(size_t size, size_t nmemb)
 }
 }
 
-HTTPInterface::ResponseSink::ResponseSink(std::string& body)
-    : body(body), masker(ResponseSecretNames()), logging(loggingOn())
+HTTPInterface::ResponseSink::ResponseSink(std::string& body, std::size_t maxBytes)
+    : body(body), maxBytes(maxBytes), masker(ResponseSecretNames()), logging(loggingOn())
 {
 }
 
-HTTPInterface::HTTPInterface() : HTTPInterface(kLowSpeedTime)
+HTTPInterface::HTTPInterface() : HTTPInterface(DefaultLowSpeedTime)
 {
 }
 
-HTTPInterface::HTTPInterface(long lowSpeedTimeSeconds) : m_pCurl(curl_easy_init()), m_lowSpeedTime(lowSpeedTimeSeconds)
+HTTPInterface::HTTPInterface(long lowSpeedTimeSeconds, std::size_t maxAnswerBytes)
+    : m_pCurl(curl_easy_init()), m_lowSpeedTime(lowSpeedTimeSeconds), m_maxAnswerBytes(maxAnswerBytes)
 {
 }
 
@@ -164,6 +165,11 @@ const std::vector<std::string>& HTTPInterface::ResponseSecretNames()
 std::string HTTPInterface::MaskSecrets(const std::string& text, const std::vector<std::string>& names)
 {
     return SecretMasker(names).Feed(text);
+}
+
+bool HTTPInterface::IsAnswerTooLarge(const QuenlorException& error)
+{
+    return error.GetError() == QuenlorException::CurlError && error.GetNativeError() == CURLE_FILESIZE_EXCEEDED;
 }
 
 void HTTPInterface::StartRequest() const
@@ -190,14 +196,19 @@ void HTTPInterface::SetTransportOptions(bool cookieEngine) const
     SetOption(CURLOPT_NOSIGNAL, 1);
 }
 
-void HTTPInterface::CollectAnswer(ResponseSink& sink) const
+void HTTPInterface::CollectAnswer(ResponseSink& sink, bool bodyInMemory) const
 {
     SetOption(CURLOPT_WRITEFUNCTION, responseWriter);
     SetOption(CURLOPT_WRITEDATA, &sink);
+    // An announced length over the bound is refused before any of the body
+    // arrives; responseWriter holds the bound for answers of no stated length.
+    SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     // A server that sends a few bytes every second never trips the
     // low-speed abort; nothing waits on an answer longer than that abort's
-    // own time.
-    SetOption(CURLOPT_TIMEOUT, static_cast<int>(m_lowSpeedTime));
+    // own time. A file that goes out takes the time it takes, as a
+    // download does: the low-speed abort and the caller's abort hold it.
+    if (bodyInMemory)
+        SetOption(CURLOPT_TIMEOUT, static_cast<int>(m_lowSpeedTime));
 }
 
 void HTTPInterface::LogOpening(const std::string& title, const std::string& url, const std::string& cookiesLabel,
@@ -224,7 +235,7 @@ std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& 
     StartRequest();
     SetTransportOptions();
 
-    ResponseSink sink(result);
+    ResponseSink sink(result, m_maxAnswerBytes);
     CollectAnswer(sink);
     SetOption(CURLOPT_URL, a_url.c_str());
     SetOption(CURLOPT_HTTPGET, 1);
@@ -234,9 +245,9 @@ std::string HTTPInterface::HTTPGet(const std::string& a_url, const std::string& 
     if (loggingOn())
         LogOpening("HTTP GET: url = ", a_url, "          cookies sent = ", strCookie);
 
-    Perform();
+    Perform(&sink);
 
-    LogClosing(kCookiesReceived, &result);
+    LogClosing(kGetCookiesHeading, &result);
     return result;
 }
 
@@ -275,7 +286,7 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
     }
     SetOption(CURLOPT_HTTPHEADER, headers.get());
 
-    ResponseSink sink(result);
+    ResponseSink sink(result, m_maxAnswerBytes);
     CollectAnswer(sink);
 
     UploadSource source(parameters);
@@ -307,19 +318,24 @@ std::string HTTPInterface::SendBody(const std::string& url, const std::string& p
     }
     LogCookies();
 
-    Perform();
+    Perform(&sink);
     headers.reset();
 
-    LogClosing(kReceivedCookies, &result);
+    LogClosing(kOtherCookiesHeading, &result);
     return result;
 }
 
-long HTTPInterface::Perform() const
+long HTTPInterface::Perform(const ResponseSink* sink) const
 {
     SetOption(CURLOPT_LOW_SPEED_LIMIT, static_cast<int>(kLowSpeedLimit));
     SetOption(CURLOPT_LOW_SPEED_TIME, static_cast<int>(m_lowSpeedTime));
     logLine("     curl_easy_perform");
-    CurlValidate(curl_easy_perform(m_pCurl));
+    CURLcode code = curl_easy_perform(m_pCurl);
+    // The writer's refusal of an answer over the bound is libcurl's own
+    // refusal of an announced length over it, not a failure to store.
+    if (code == CURLE_WRITE_ERROR && sink != nullptr && sink->refused)
+        code = CURLE_FILESIZE_EXCEEDED;
+    CurlValidate(code);
 
     long nCode = 0;
     logLine("     curl_easy_getinfo");
@@ -383,15 +399,19 @@ size_t HTTPInterface::responseWriter(void* data, size_t size, size_t nmemb, void
         const size_t bytes = byteCount(size, nmemb);
         const char* piece = static_cast<const char*>(data);
         std::string& body = sink->body;
-        // An answer over the bound ends as any failed write does.
-        if (bytes > MaxAnswerBytes - body.size())
+        // An answer over the bound stops here, so that memory never grows
+        // with it; Perform names the refusal.
+        if (bytes > sink->maxBytes - body.size())
+        {
+            sink->refused = true;
             return 0;
+        }
         // Growth stops at the bound, not at the next doubling past it, which
         // std::string's own growth (reserve included) would reach.
         if (bytes > body.capacity() - body.size())
         {
             std::string grown;
-            grown.reserve(std::min(std::max(body.capacity() * 2, body.size() + bytes), MaxAnswerBytes));
+            grown.reserve(std::min(std::max(body.capacity() * 2, body.size() + bytes), sink->maxBytes));
             grown.append(body);
             body.swap(grown);
         }
@@ -525,6 +545,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
     TransferPair pair(this, &progress);
     CurlForm form;
     std::string url;
+    bool sendsFile = false;
     for (const auto& entry : urlAndParameters)
     {
         const std::string& key = entry.first;
@@ -536,6 +557,7 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
         else if (key == file_contentKey || key == file_contentG2Key)
         {
             form.Add2Opt(CURLFORM_COPYNAME, key.c_str(), CURLFORM_FILE, value.c_str());
+            sendsFile = true;
             // Only an upload of a file asks the caller whether to go on.
             SetOption(CURLOPT_PROGRESSDATA, &pair);
             SetOption(CURLOPT_PROGRESSFUNCTION, uploadProgress);
@@ -550,8 +572,8 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
         return result;
 
     SetTransportOptions();
-    ResponseSink sink(result);
-    CollectAnswer(sink);
+    ResponseSink sink(result, m_maxAnswerBytes);
+    CollectAnswer(sink, !sendsFile);
     SetForm(form);
     SetOption(CURLOPT_URL, url.c_str());
     if (!strCookie.empty())
@@ -565,9 +587,9 @@ std::string HTTPInterface::HTTPPost(const std::map<std::string, std::string>& ur
     }
     LogCookies();
 
-    Perform();
+    Perform(&sink);
 
-    LogClosing(kReceivedCookies, &result);
+    LogClosing(kOtherCookiesHeading, &result);
     return result;
 }
 
@@ -594,7 +616,7 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
         return result;
 
     SetTransportOptions();
-    ResponseSink sink(result);
+    ResponseSink sink(result, m_maxAnswerBytes);
     CollectAnswer(sink);
     SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     SetOption(CURLOPT_POSTFIELDS, body.data());
@@ -611,9 +633,9 @@ std::string HTTPInterface::HTTPPostURLEncoded(const std::map<std::string, std::s
     }
     LogCookies();
 
-    Perform();
+    Perform(&sink);
 
-    LogClosing(kReceivedCookies, &result);
+    LogClosing(kOtherCookiesHeading, &result);
     return result;
 }
 
@@ -721,7 +743,7 @@ void HTTPInterface::downloadFile(const std::map<std::string, std::string>& param
     if (existed)
         ::unlink(backupName.c_str());
 
-    LogClosing(kReceivedCookies, nullptr);
+    LogClosing(kOtherCookiesHeading, nullptr);
 }
 
 void HTTPInterface::GetCookies(void (*cb)(const std::string& name, const std::string& value, void* pData),

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ICallback;
+class QuenlorException;
 
 // An HTTPS client over one libcurl easy handle, with an in-memory cookie store
 // that lasts as long as the object and is shared with no other object.
@@ -19,8 +20,9 @@ class ICallback;
 // verifies the peer's certificate chain against the system's trust store and
 // its host name, and logs a fixed sequence of lines in which no password,
 // authorisation code or cookie value shows. Failures are QuenlorExceptions:
-// CurlInitFailed without a handle, CurlError when libcurl fails, HTTPError for
-// a status in 401..417 or 500..505; std::bad_alloc may pass too.
+// CurlInitFailed without a handle, CurlError when libcurl fails (an answer
+// longer than the client's bound included, see IsAnswerTooLarge), HTTPError
+// for a status in 401..417 or 500..505; std::bad_alloc may pass too.
 //
 // One object serves one thread at a time; libcurl must have been initialised
 // globally before the first object is made.
@@ -32,17 +34,22 @@ public:
     static const std::string file_contentG2Key;
     static const std::string passwordKey;
 
-    // The longest answer a request collects in memory. A longer one ends the
-    // transfer with libcurl's write error (CurlError 23); the downloads,
+    // The longest answer a request collects in memory, unless the client is
+    // given another bound. A longer one is refused as it arrives, or before
+    // when its length is announced (see IsAnswerTooLarge); the downloads,
     // which write to a file, have no such bound.
     static constexpr std::size_t MaxAnswerBytes = std::size_t{64} << 20;
+    static constexpr long DefaultLowSpeedTime = 300;
 
     // Aborts a transfer slower than 10 bytes a second for 300 seconds; a
-    // request whose answer is collected in memory also ends after 300
+    // request whose body and answer are both in memory also ends after 300
     // seconds in all, so that a server dripping its answer cannot hold it.
+    // A request that sends a file has no limit in all: it lasts as long as
+    // the file takes to go out.
     HTTPInterface();
-    // The same with another time in seconds for both limits.
-    explicit HTTPInterface(long lowSpeedTimeSeconds);
+    // The same with another time in seconds for both limits, and another
+    // bound for the answers collected in memory.
+    explicit HTTPInterface(long lowSpeedTimeSeconds, std::size_t maxAnswerBytes = MaxAnswerBytes);
     virtual ~HTTPInterface();
     HTTPInterface(const HTTPInterface&) = delete;
     HTTPInterface& operator=(const HTTPInterface&) = delete;
@@ -50,6 +57,11 @@ public:
     // The text with the value of every name of names replaced by
     // "**********" (the rule is SecretMasker's).
     static std::string MaskSecrets(const std::string& text, const std::vector<std::string>& names);
+
+    // Whether error is the refusal of an answer longer than the client's
+    // bound: CurlError with libcurl's CURLE_FILESIZE_EXCEEDED, whether
+    // libcurl refused the announced length or the client the bytes that came.
+    static bool IsAnswerTooLarge(const QuenlorException& error);
 
     // strCookie: "name=value" pairs joined by "; ", sent after the stored cookies.
     std::string HTTPGet(const std::string& a_url, const std::string& strCookie) const;
@@ -138,11 +150,15 @@ protected:
     // The user pointer of the progress and write hooks.
     using TransferPair = std::pair<const HTTPInterface*, TransferProgressData*>;
 
-    // Where responseWriter collects a body, with the masking state of its log.
+    // Where responseWriter collects a body of at most maxBytes, with the
+    // masking state of its log.
     struct ResponseSink
     {
-        explicit ResponseSink(std::string& body);
+        explicit ResponseSink(std::string& body, std::size_t maxBytes = MaxAnswerBytes);
         std::string& body;
+        const std::size_t maxBytes;
+        // Set when a piece would have taken the body past maxBytes.
+        bool refused = false;
         SecretMasker masker;
         // Fixed for the whole body, so that the masker sees all of it or none.
         const bool logging;
@@ -156,7 +172,9 @@ protected:
         std::size_t handedOver = 0;
     };
 
-    long Perform() const;
+    // sink: where the answer is collected, if it is; its refusal of an
+    // answer over its bound fails the request as IsAnswerTooLarge tells.
+    long Perform(const ResponseSink* sink = nullptr) const;
     void LogCookies() const;
     static void CurlValidate(CURLcode code);
 
@@ -202,8 +220,9 @@ private:
     // cookieEngine: switch libcurl's in-memory cookie engine on for the
     // request (the downloads leave it as the handle has it).
     void SetTransportOptions(bool cookieEngine = true) const;
-    // Collects the answer into sink, bounded in size and in total time.
-    void CollectAnswer(ResponseSink& sink) const;
+    // Collects the answer into sink, bounded in size and, when the whole
+    // request is in memory (no file goes out), in total time.
+    void CollectAnswer(ResponseSink& sink, bool bodyInMemory = true) const;
     // The first lines of a request: its kind and URL, then the cookie text
     // it adds (logging on only).
     static void LogOpening(const std::string& title, const std::string& url, const std::string& cookiesLabel,
@@ -216,4 +235,5 @@ private:
                          bool put) const;
 
     const long m_lowSpeedTime;
+    const std::size_t m_maxAnswerBytes;
 };

@@ -34,6 +34,7 @@ const std::string kMask = "**********";
 class OpenHTTPInterface : public HTTPInterface
 {
 public:
+    using HTTPInterface::HTTPInterface;
     using HTTPInterface::PassCookies;
     using HTTPInterface::TransferPair;
     using HTTPInterface::uploadProgress;

@@ -229,6 +229,63 @@ TEST_P(AbortedUpload, StopsThePostWithCode42)
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, AbortedUpload, ::testing::Bool());
 
+struct SlowUploadRow
+{
+    const char* label;
+    const char* reading; // how the peer reads the body
+    bool arrives;
+};
+
+void PrintTo(const SlowUploadRow& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class SlowUpload : public FormsTest, public ::testing::WithParamInterface<SlowUploadRow>
+{
+};
+
+// A file goes out as fast as the peer takes it, for as long as that takes:
+// a peer that reads steadily, above the low-speed limit, for longer than the
+// low-speed time gets the whole file; one that reads nothing still ends the
+// upload with the low-speed abort.
+TEST_P(SlowUpload, EndsOnlyWhenTheTransferStalls)
+{
+    const SlowUploadRow& row = GetParam();
+    const testfiles::TempDir dir;
+    std::string content;
+    for (int line = 0; content.size() < (std::size_t{6} << 20); ++line)
+        content += "line " + std::to_string(line) + "\n";
+    testfiles::writeFile(dir.file("big"), content);
+    peer.setScript(R"({"answers": [{"status": 200, "body": "stored"}], "reading": )" + std::string(row.reading) +
+                   "}");
+    OpenHTTPInterface quick(2);
+    CountingAbort neverStop(0);
+    const Params params{{HTTPInterface::MainURLKey, peer.url("/upload")},
+                        {HTTPInterface::file_contentKey, dir.file("big")}};
+
+    if (!row.arrives)
+    {
+        const QuenlorException error = thrownBy([&] { quick.HTTPPost(params, "", &neverStop, nullptr); });
+        EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
+        EXPECT_EQ(error.GetNativeError(), CURLE_OPERATION_TIMEDOUT);
+        return;
+    }
+    EXPECT_EQ(quick.HTTPPost(params, "", &neverStop, nullptr), "stored");
+    const auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto parts = multipartParts(requests[0]);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(parts[0].content == content) << parts[0].content.size() << " bytes of " << content.size();
+    // The caller's abort callback is asked all along.
+    EXPECT_GT(neverStop.asked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pace, SlowUpload,
+    ::testing::Values(SlowUploadRow{"steady", R"({"piece_size": 65536, "pause": 0.04})", true},
+                      SlowUploadRow{"stalled", R"({"stall": 30})", false}));
+
 // The static hook hands the member its pair's parts; once stopped it stops
 // again without asking.
 TEST_F(FormsTest, ProgressHookAsksOnceAndThenStaysStopped)

@@ -3,13 +3,15 @@
 #include "common/QuenlorException.h"
 
 #include "PeerFixture.h"
+#include "ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
 
-#include <fstream>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,7 @@ namespace
 class OpenHTTPInterface : public HTTPInterface
 {
 public:
-    OpenHTTPInterface() = default;
-    explicit OpenHTTPInterface(long lowSpeedTimeSeconds) : HTTPInterface(lowSpeedTimeSeconds) {}
+    using HTTPInterface::HTTPInterface;
     using HTTPInterface::dataReader;
     using HTTPInterface::ResponseSink;
     using HTTPInterface::responseWriter;
@@ -183,15 +184,18 @@ TEST_F(HTTPTest, StalledTransferIsAbortedBelowTheLowSpeedLimit)
 }
 
 // A server that sends a few bytes every tenth of a second, far above the
-// low-speed limit, for ten seconds: no request waits on it past the
-// low-speed time.
+// low-speed limit, for ten seconds: no request whose body is in memory waits
+// on it past the low-speed time.
 TEST_F(HTTPTest, DrippingAnswerEndsAfterTheLowSpeedTimeInAll)
 {
     HTTPInterface quick(1);
     peer.setScript(answer(200, std::string(400, 'd'), R"(, "piece_size": 4, "pause": 0.1)"));
+    const std::map<std::string, std::string> form{{HTTPInterface::MainURLKey, peer.url("/drip")}, {"user", "bob"}};
     expectEachFails({[&] { quick.HTTPGet(peer.url("/drip"), ""); },
                      [&] { quick.HTTPPost(peer.url("/drip"), "<x/>", ""); },
-                     [&] { quick.HTTPPut(peer.url("/drip"), "<x/>", ""); }},
+                     [&] { quick.HTTPPut(peer.url("/drip"), "<x/>", ""); },
+                     [&] { quick.HTTPPost(form, "", nullptr, nullptr); },
+                     [&] { quick.HTTPPostURLEncoded(form, ""); }},
                     QuenlorException::CurlError, CURLE_OPERATION_TIMEDOUT, "Timeout was reached");
 }
 
@@ -369,57 +373,75 @@ TEST(Callbacks, ResponseWriterAppendsSizeTimesCountBytesToItsSink)
     EXPECT_EQ(OpenHTTPInterface::responseWriter(const_cast<char*>(data), 1, 4, nullptr), 0u);
 }
 
-// The most a peak of resident memory may be, in bytes: VmHWM of /proc.
-std::size_t peakResidentBytes()
+struct AnswerSizeRow
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
-    ADD_FAILURE() << "no VmHWM in /proc/self/status";
-    return 0;
+    const char* label;
+    std::size_t bound; // of the client
+    std::size_t size;  // of the answer
+    const char* framing;
+};
+
+void PrintTo(const AnswerSizeRow& row, std::ostream* out)
+{
+    *out << row.label;
 }
 
-class AnswerSizes : public HTTPTest, public ::testing::WithParamInterface<std::size_t>
+class AnswerSizes : public HTTPTest, public ::testing::WithParamInterface<AnswerSizeRow>
 {
 };
 
-// Answers up to the bound arrive whole; a longer one, however long, ends as
-// a failed write once the bound is reached, and what was collected of it
-// never takes memory far past the bound.
+const std::size_t kMiB = std::size_t{1} << 20;
+
+// Answers up to the client's bound arrive whole. A longer one, however long,
+// is refused: before its body when its length is announced, else once the
+// bound is reached; either way as an answer too large, never as a failure to
+// store it, and what was collected of it never takes memory far past the
+// bound.
 TEST_P(AnswerSizes, AreBoundedInMemory)
 {
-    const std::size_t size = GetParam();
+    const AnswerSizeRow& row = GetParam();
+    HTTPInterface client(HTTPInterface::DefaultLowSpeedTime, row.bound);
     const std::string text = "<answer>0123456789</answer>";
     peer.setScript(R"({"answers": [{"body_repeat": {"text": )" + jsonString(text) + R"(, "size": )" +
-                   std::to_string(size) + "}}]}");
-    if (size <= HTTPInterface::MaxAnswerBytes)
+                   std::to_string(row.size) + R"(}, "framing": ")" + row.framing + R"("}]})");
+    if (row.size <= row.bound)
     {
-        const std::string body = http.HTTPGet(peer.url("/large"), "");
-        ASSERT_EQ(body.size(), size);
+        const std::string body = client.HTTPGet(peer.url("/large"), "");
+        ASSERT_EQ(body.size(), row.size);
         EXPECT_EQ(body.compare(0, text.size(), text), 0);
         return;
     }
-    const std::size_t before = peakResidentBytes();
-    const QuenlorException error = thrownBy([&] { http.HTTPGet(peer.url("/large"), ""); });
+    const std::size_t idle = testmemory::startNewPeak();
+    const QuenlorException error = thrownBy([&] { client.HTTPGet(peer.url("/large"), ""); });
+    EXPECT_TRUE(HTTPInterface::IsAnswerTooLarge(error));
     EXPECT_EQ(error.GetError(), QuenlorException::CurlError);
-    EXPECT_EQ(error.GetNativeError(), CURLE_WRITE_ERROR);
-    EXPECT_STREQ(error.what(), curl_easy_strerror(CURLE_WRITE_ERROR));
-    // A few times the bound (the copy made while the body grows, the
-    // sanitizers' own keeping), far below what the whole answer would take.
-    EXPECT_LT(peakResidentBytes() - before, 8 * HTTPInterface::MaxAnswerBytes);
+    EXPECT_EQ(error.GetNativeError(), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_STREQ(error.what(), curl_easy_strerror(CURLE_FILESIZE_EXCEEDED));
+    // An answer many times the bound takes a few times the bound (the copy
+    // made while the body grows, the sanitizers' own keeping), far below
+    // what the whole answer would.
+    if (row.size >= 32 * row.bound)
+    {
+        EXPECT_LT(testmemory::peakBytes() - idle, 8 * row.bound);
+    }
 
     // The object goes on.
     peer.setScript(answer(200, "next"));
-    EXPECT_EQ(http.HTTPGet(peer.url("/next"), ""), "next");
+    EXPECT_EQ(client.HTTPGet(peer.url("/next"), ""), "next");
 }
 
-INSTANTIATE_TEST_SUITE_P(Bound, AnswerSizes,
-                         ::testing::Values(HTTPInterface::MaxAnswerBytes, 32 * HTTPInterface::MaxAnswerBytes),
-                         [](const auto& info) {
-                             return std::string(info.param == HTTPInterface::MaxAnswerBytes ? "Bound" : "ThirtyTwoTimes");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bound, AnswerSizes,
+    ::testing::Values(
+        AnswerSizeRow{"Bound", HTTPInterface::MaxAnswerBytes, HTTPInterface::MaxAnswerBytes, "length"},
+        AnswerSizeRow{"ThirtyTwoTimesAnnounced", HTTPInterface::MaxAnswerBytes, 32 * HTTPInterface::MaxAnswerBytes,
+                      "length"},
+        AnswerSizeRow{"ThirtyTwoTimesUnannounced", HTTPInterface::MaxAnswerBytes,
+                      32 * HTTPInterface::MaxAnswerBytes, "close"},
+        AnswerSizeRow{"ClientBound", kMiB, kMiB, "close"},
+        AnswerSizeRow{"ClientBoundAndOneAnnounced", kMiB, kMiB + 1, "length"},
+        AnswerSizeRow{"ClientBoundAndOneUnannounced", kMiB, kMiB + 1, "close"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Callbacks, ResponseWriterRefusesAPieceBeyondTheBoundAndGrowsNoFurther)
 {
@@ -430,6 +452,8 @@ TEST(Callbacks, ResponseWriterRefusesAPieceBeyondTheBoundAndGrowsNoFurther)
     std::size_t pieces = 0;
     while (OpenHTTPInterface::responseWriter(piece.data(), 1, piece.size(), &sink) == piece.size())
         ++pieces;
+    // Marked, so that the request names the refusal for what it is.
+    EXPECT_TRUE(sink.refused);
     EXPECT_EQ(pieces, HTTPInterface::MaxAnswerBytes / piece.size());
     EXPECT_EQ(body.size(), pieces * piece.size());
     EXPECT_LE(body.capacity(), HTTPInterface::MaxAnswerBytes);

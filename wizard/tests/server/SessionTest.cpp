@@ -20,6 +20,7 @@
 #include "common/linux/SystemAlert.h"
 
 #include "NestrelSim.h"
+#include "ResidentMemory.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +440,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
+// A test's name from its row's label: letters and digits, "_" for the rest.
+template <class Row>
+std::string labelName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string name;
+    for (const char* c = info.param.label; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
 // What the wizard shows for a failure: a copy handed to the mediator that
 // the program registers on the user-interface facade.
 std::string shownFor(const Result& result)
@@ -570,12 +581,123 @@ INSTANTIATE_TEST_SUITE_P(
         // failure names the server.
         MessageRow{"server not listening", R"({"server_url": "https://nas1.localhost:9"})", "admin", false,
                    "communication error [https://nas1.localhost:9]", ""}),
-    [](const ::testing::TestParamInfo<MessageRow>& info) {
-        std::string name;
-        for (const char* c = info.param.label; *c != '\0'; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    labelName<MessageRow>);
+
+namespace
+{
+const std::size_t kMiB = std::size_t{1} << 20;
+// What an answer far larger than any real one may add to the program at its
+// peak; parsing it whole would take fifty times its length.
+const std::size_t kPeakGrowth = 250 * kMiB;
+
+// An answer of size bytes from a step: head, then text repeated; framing
+// "length" announces its size, "close" ends it with the connection.
+std::string largeAnswer(const std::string& step, std::size_t size, const std::string& framing,
+                        const std::string& head, const std::string& text)
+{
+    std::string fault = R"({")" + step + R"(": {"kind": "large", "size": )" + std::to_string(size) +
+                        R"(, "framing": ")" + framing + R"(", "text": )" + testpeer::jsonString(text);
+    if (!head.empty())
+        fault += R"(, "head": )" + testpeer::jsonString(head);
+    return fault + "}}";
+}
+
+// Ever deeper elements with a character between them, inside an open root:
+// a tree of some fifty times its text.
+std::string nestedAnswer(const std::string& step, std::size_t size, const std::string& framing)
+{
+    return largeAnswer(step, size, framing, "<response>", "x<a/>");
+}
+
+// The step's real answer, then blanks up to size bytes.
+std::string paddedAnswer(const std::string& step, std::size_t size, const std::string& framing)
+{
+    return largeAnswer(step, size, framing, "", " ");
+}
+
+struct LargeRow
+{
+    const char* label;
+    std::string faults;
+    bool backupSetting; // the answer is the backup setting's
+    const char* message;
+};
+
+void PrintTo(const LargeRow& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class LargeAnswers : public Session, public ::testing::WithParamInterface<LargeRow>
+{
+};
+}
+
+// Answers far larger than any real one are refused as they arrive, with
+// the text of an answer that cannot be read, and the program's memory
+// stays near its idle size.
+TEST_P(LargeAnswers, AreRefusedAsUnreadableWithoutTheirMemory)
+{
+    const LargeRow& row = GetParam();
+    if (row.backupSetting)
+    {
+        ASSERT_EQ(login("admin", kAdminPassword).name, "AuthenticationSuccess");
+    }
+    sim().setFaults(row.faults);
+
+    const std::size_t idle = testmemory::startNewPeak();
+    const Result result = row.backupSetting ? setBackup(true, kBackupPassword) : login("admin", kAdminPassword);
+    const std::size_t growth = testmemory::peakBytes() - idle;
+    RecordProperty("peak_growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, kPeakGrowth);
+    ASSERT_EQ(result.name, row.backupSetting ? "StashwellFailure" : "AuthenticationFailure");
+    ASSERT_NE(result.error(), nullptr);
+    EXPECT_EQ(shownFor(result), row.message) << result.error()->what();
+
+    sim().setFaults("{}");
+    adminLogin();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Road, LargeAnswers,
+    ::testing::Values(
+        LargeRow{"central nested 60 MiB", nestedAnswer("central", 60 * kMiB, "close"), false,
+                 "answer unreadable [63]"},
+        LargeRow{"central over 64 MiB", nestedAnswer("central", 65 * kMiB, "length"), false,
+                 "answer unreadable [63]"},
+        LargeRow{"server login nested 60 MiB", nestedAnswer("login", 60 * kMiB, "close"), false,
+                 "answer unreadable [63]"},
+        LargeRow{"server login over 64 MiB", nestedAnswer("login", 65 * kMiB, "length"), false,
+                 "answer unreadable [63]"},
+        LargeRow{"setting nested 60 MiB", nestedAnswer("setting", 60 * kMiB, "close"), true,
+                 "server answer unreadable [63]"},
+        LargeRow{"setting over 64 MiB", nestedAnswer("setting", 65 * kMiB, "length"), true,
+                 "server answer unreadable [63]"}),
+    labelName<LargeRow>);
+
+class AnswerBound : public Session, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// The session reads answers of up to 1 MiB, whether their size is
+// announced or they end with the connection.
+TEST_P(AnswerBound, HoldsAnAnswerOfTheBoundAndRefusesOneByteMore)
+{
+    const std::string framing = GetParam();
+    sim().setFaults(paddedAnswer("central", kMiB, framing));
+    EXPECT_EQ(login("admin", kAdminPassword).name, "AuthenticationSuccess");
+
+    sim().setFaults(paddedAnswer("central", kMiB + 1, framing));
+    const Result result = login("admin", kAdminPassword);
+    ASSERT_EQ(result.name, "AuthenticationFailure");
+    ASSERT_NE(result.error(), nullptr);
+    EXPECT_EQ(result.error()->GetError(), QuenlorException::CurlError);
+    EXPECT_EQ(result.error()->GetNativeError(), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(shownFor(result), "answer unreadable [63]");
+    EXPECT_EQ(newRequests().size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Framing, AnswerBound, ::testing::Values("length", "close"));
 
 TEST_F(Session, NoSecretReachesTheLog)
 {

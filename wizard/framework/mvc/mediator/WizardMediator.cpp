@@ -1,6 +1,7 @@
 #include "wizard/framework/mvc/mediator/WizardMediator.h"
 
 #include "common/QuenlorException.h"
+#include "common/framework/HTTP/HTTPInterface.h"
 #include "common/framework/MVC/facade/Facade.h"
 #include "common/framework/MVC/notification/INotification.h"
 #include "common/kpMessageBox.h"
@@ -54,13 +55,14 @@ wxString textOfCode(long long code)
     return kpStringLoader::LoadString(std::to_string(code).c_str());
 }
 
-// An answer the XML library could not read. Its error numbers share their
-// range with libcurl's result codes, so the number alone would name a
-// transfer failure that never happened.
+// An answer the XML library could not read, or one too large to be read at
+// all. The XML library's error numbers share their range with libcurl's
+// result codes, so the number alone would name a transfer failure that never
+// happened; and an answer refused for its size is no fault of this computer.
 bool isUnreadableAnswer(const QuenlorException& error)
 {
     return error.GetError() == QuenlorException::XMLParserError ||
-           error.GetError() == QuenlorException::XMLSchemaError;
+           error.GetError() == QuenlorException::XMLSchemaError || HTTPInterface::IsAnswerTooLarge(error);
 }
 
 // Before the login service has named a server's address, a connection

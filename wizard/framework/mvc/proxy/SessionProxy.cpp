@@ -26,9 +26,11 @@ void logOtherError()
 }
 }
 
-SessionProxy::SessionProxy() = default;
+SessionProxy::SessionProxy() : SessionProxy(HTTPInterface::DefaultLowSpeedTime)
+{
+}
 
-SessionProxy::SessionProxy(long lowSpeedTimeSeconds) : m_http(lowSpeedTimeSeconds)
+SessionProxy::SessionProxy(long lowSpeedTimeSeconds) : m_http(lowSpeedTimeSeconds, MaxAnswerBytes)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "common/framework/HTTP/HTTPInterface.h"
 #include "common/framework/MVC/proxy/Proxy.h"
 
+#include <cstddef>
 #include <string>
 
 class StashwellDTO;
@@ -22,6 +23,12 @@ class SessionProxy : public Proxy
 {
 public:
     static const std::string name;
+
+    // The longest answer the session reads. Real answers are a few KB, and
+    // the tree of a parsed answer takes some fifty times its text: a longer
+    // one is refused as it arrives and fails its request as an answer that
+    // cannot be read (HTTPInterface::IsAnswerTooLarge).
+    static constexpr std::size_t MaxAnswerBytes = std::size_t{1} << 20;
 
     SessionProxy();
 
