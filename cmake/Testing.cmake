@@ -20,8 +20,9 @@
 # a private network namespace, a trust store with the test CA, an X server or
 # a keyring session. Listing the tests (at build time) needs none of these,
 # and the scripts pass it straight through. A script that cannot make its
-# namespace here (no root, no user namespaces) exits 77: the test is
-# reported as skipped, with the script's reason in its output.
+# namespace for a plain user (whose kernel refuses user namespaces) exits 77:
+# the test is reported as skipped, with the script's reason in its output.
+# Root may always make namespaces, so there a refusal fails the test.
 #
 # OWN_FOLDER runs each test from a copy of that folder made for it
 # (tests/support/in-own-folder), for tests that write beside themselves and

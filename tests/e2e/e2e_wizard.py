@@ -181,6 +181,7 @@ def road(session, sim, out):
 
 def refusals(session, sim, out):
     """Run 2: a user who administers nothing, then a wrong password."""
+    session.seed("store", ADMIN, ADMIN_PASSWORD)
     session.seed("remember", BOB)
     session.seed("store", BOB, BOB_PASSWORD)
     before = len(sim.requests())
@@ -205,11 +206,11 @@ def refusals(session, sim, out):
     wizard.click(wd.PASSWORD_FIELD, "top-left")
     wizard.keys("ctrl+a")
     wizard.type("not-the-password")
-    stored = session.fetch(ADMIN)
     wizard.click(wd.NEXT)
     expect_message(wizard, "1501", "login-wrong-password")
     expect(len(sim.requests()) == before + 4, "a wrong password stops at the central service")
-    expect(session.fetch(ADMIN) == stored, "a refused login stores nothing in the keychain")
+    stored = session.fetch(ADMIN)
+    expect(stored == ADMIN_PASSWORD, f"a refused login leaves admin's stored password as it was ({stored!r})")
     close_by_cancel(wizard)
 
 

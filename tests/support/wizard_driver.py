@@ -157,7 +157,8 @@ class Wizard:
     def _find_window(self):
         if self.process.poll() is not None:
             raise Failure(f"the wizard ended with {self.process.returncode} before its window showed")
-        ids = run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$", check=False).split()
+        # A stalled search (windows come and go as the program starts) is asked again.
+        ids = (self._ask("search", "--onlyvisible", "--name", f"^{TITLE}$") or "").split()
         return ids[0] if ids else None
 
     @staticmethod

@@ -1,7 +1,7 @@
 #include "FormsFixture.h"
+#include "RootPowers.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -272,13 +272,13 @@ protected:
         // The peer's control folder and the test's files stay beside the
         // test, out of the private temporary folder.
         ::setenv("TMPDIR", std::filesystem::current_path().c_str(), 1);
-        s_private = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        s_refusal = rootpowers::enterPrivateMounts();
     }
 
     void SetUp() override
     {
-        if (!s_private)
-            GTEST_SKIP() << "needs root for a mount namespace";
+        if (!s_refusal.empty())
+            KP_REFUSED(rootpowers::mayMakeNamespaces(), "needs root for a mount namespace: " << s_refusal);
         DownloadTest::SetUp();
     }
 
@@ -309,10 +309,10 @@ protected:
 
     std::vector<std::string> m_mounts;
     bool m_madeStowkeep = false;
-    static bool s_private;
+    static std::string s_refusal; // why there is no mount namespace; empty when there is
 };
 
-bool RenameFailure::s_private = false;
+std::string RenameFailure::s_refusal;
 
 // The target cannot be moved aside (it is busy as a mount point).
 TEST_F(RenameFailure, OriginalThatCannotBeMovedStaysAsItWas)

@@ -1,5 +1,6 @@
 #include "common/framework/logger/Logger.h"
 
+#include "RootPowers.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +155,10 @@ TEST_P(PlantedLogTest, IsLeftAloneAndLoggingStaysOff)
         // A plain user, or root of a user namespace without that id, cannot
         // give a file away.
         if (::chown(logFile.c_str(), other, other) != 0)
-            GTEST_SKIP() << "cannot give a file to another user here: " << std::strerror(errno);
+        {
+            const std::string why = std::strerror(errno);
+            KP_REFUSED(rootpowers::mayActAsOthers(), "cannot give a file to another user here: " << why);
+        }
         break;
     }
     case Plant::SecondNameOfOurFile:

@@ -6,6 +6,7 @@
 #include "common/CRegistryXML.h"
 
 #include "AcceptingAdmin.h"
+#include "RootPowers.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -68,14 +69,19 @@ std::size_t entriesIn(const std::string& folder)
     return count;
 }
 
-// Whether this process can hand files to, and run children as, other ids:
-// root, outside a user namespace that maps root alone.
-bool canActAsOthers()
+// Why this process cannot hand files to, and run children as, other ids;
+// empty when it can (root, outside a user namespace that maps root alone).
+std::string cannotActAsOthers()
 {
     if (::geteuid() != 0)
-        return false;
+        return "running as uid " + std::to_string(::geteuid());
     testfiles::TempDir probe;
-    return ::chown(probe.path().c_str(), kOtherUid, kOtherUid) == 0;
+    if (::chown(probe.path().c_str(), kOtherUid, kOtherUid) == 0)
+        return {};
+    std::string why = std::string("root here cannot hand a file to another user id: ") + std::strerror(errno);
+    if (!rootpowers::mayActAsOthers())
+        why += " (its user namespace maps root alone)";
+    return why;
 }
 
 // Runs body in a child process as uid (its own group, no other groups) and
@@ -148,8 +154,9 @@ protected:
 TEST_P(LockedFiles, AreNotReplacedAndTheWriteFails)
 {
     const bool asRoot = ::geteuid() == 0;
-    if (asRoot && !canActAsOthers())
-        GTEST_SKIP() << "root here cannot switch to another user id (a user namespace mapping root alone)";
+    const std::string refusal = asRoot ? cannotActAsOthers() : std::string();
+    if (!refusal.empty())
+        KP_REFUSED(rootpowers::mayActAsOthers(), refusal);
     if (!asRoot && GetParam().othersFile)
         GTEST_SKIP() << "a file of another user needs root to hand it over";
 
@@ -257,8 +264,10 @@ template <typename Case> class RealToolsTest : public ::testing::TestWithParam<C
 protected:
     void SetUp() override
     {
-        if (!canActAsOthers())
-            GTEST_SKIP() << "needs root that can switch to other user ids, to act as two plain users";
+        const std::string refusal = cannotActAsOthers();
+        if (!refusal.empty())
+            KP_REFUSED(rootpowers::mayActAsOthers(),
+                       "needs root that can switch to other user ids, to act as two plain users: " << refusal);
         ASSERT_EQ(::access("/usr/bin/setfacl", X_OK), 0) << "setfacl is missing (Debian package acl)";
         if (!holdsAccessLists(dir))
             GTEST_SKIP() << "the file system of " << dir.path() << " holds no access lists";

@@ -2,12 +2,12 @@
 
 #include "common/QuenlorException.h"
 
+#include "RootPowers.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,28 +218,28 @@ protected:
     static void SetUpTestSuite()
     {
         // Private propagation first, so that the tmpfs never shows outside.
-        s_privateTmp = ::unshare(CLONE_NEWNS) == 0 &&
-                       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                       ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0;
+        s_refusal = rootpowers::enterPrivateMounts();
+        if (s_refusal.empty() && ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+            s_refusal = std::string("mounting a tmpfs on /tmp: ") + std::strerror(errno);
     }
 
     void SetUp() override
     {
-        if (!s_privateTmp)
-            GTEST_SKIP() << "needs root for a private /tmp";
+        if (!s_refusal.empty())
+            KP_REFUSED(rootpowers::mayMakeNamespaces(), "needs root for a private /tmp: " << s_refusal);
         std::filesystem::remove_all(kFolder);
     }
 
     void TearDown() override
     {
-        if (s_privateTmp)
+        if (s_refusal.empty())
             std::filesystem::remove_all(kFolder);
     }
 
-    static bool s_privateTmp;
+    static std::string s_refusal; // why there is no private /tmp; empty when there is
 };
 
-bool TempFileDefaultFolder::s_privateTmp = false;
+std::string TempFileDefaultFolder::s_refusal;
 
 TEST_F(TempFileDefaultFolder, MissingFolderIsNotCreated)
 {
