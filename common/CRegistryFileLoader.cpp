@@ -2,108 +2,30 @@
 
 #include "common/ReadRegularFile.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 namespace
 {
-// A preference file is a few kilobytes; anything far larger is not one, and
-// the XML library would read it whole into memory.
-const std::size_t kMaxFileSize = 16 * 1024 * 1024;
-
 // Zero bytes after the text handed to the XML library: it steps over a
 // multi-byte character (up to four bytes) without looking for the end.
 const std::size_t kParserSlack = 8;
 
+// The parser's stack: the library's parse takes about 230 bytes a level
+// (its destruction of a tree less), the same in the sanitizer builds, where
+// the library is not instrumented. Eight times that, and room for the
+// frames of the allocator and the sanitizers' own.
+const std::size_t kStackPerLevel = 2048;
+const std::size_t kStackBase = 4 * 1024 * 1024;
+const std::size_t kParserStack = kStackBase + kStackPerLevel * CRegistryFileLoader::kMaxTags;
+
 std::string describe(int error)
 {
     return std::strerror(error);
-}
-
-bool startsWith(const std::string& text, std::size_t at, const char* prefix)
-{
-    return text.compare(at, std::strlen(prefix), prefix) == 0;
-}
-
-// The position just past the first terminator at or after from (the end of
-// the text when there is none).
-std::size_t pastNext(const std::string& text, std::size_t from, const char* terminator)
-{
-    const std::size_t found = text.find(terminator, from);
-    return found == std::string::npos ? text.size() : found + std::strlen(terminator);
-}
-
-bool isNameStart(char c)
-{
-    // As the XML library reads names: a letter, '_' or any byte of a
-    // multi-byte character.
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The end of the element tag starting at from ('<' and its name), past its
-// '>', and whether it closes itself ("/>"). Quoted attribute values may hold
-// '>' and '<'; a quote that does not start a value starts nothing.
-std::size_t pastTag(const std::string& text, std::size_t from, bool& selfClosing)
-{
-    bool afterEquals = false;
-    for (std::size_t i = from + 1; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c == '>')
-        {
-            selfClosing = text[i - 1] == '/';
-            return i + 1;
-        }
-        if ((c == '"' || c == '\'') && afterEquals)
-        {
-            const std::size_t close = text.find(c, i + 1);
-            if (close == std::string::npos)
-                break;
-            i = close;
-            afterEquals = false;
-        }
-        else if (c == '=')
-            afterEquals = true;
-        else if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            afterEquals = false;
-    }
-    selfClosing = false;
-    return text.size();
-}
-
-// Finds where the text's elements nest deeper than kMaxNesting, without
-// parsing it: open and end tags are counted, comments, CDATA sections,
-// declarations and processing instructions skipped as the XML library
-// skips them. Answers the position of the first tag too deep, or npos.
-std::size_t tooDeepAt(const std::string& text)
-{
-    int depth = 0;
-    std::size_t i = text.find('<');
-    while (i != std::string::npos && i < text.size())
-    {
-        std::size_t next;
-        if (startsWith(text, i, "<!--"))
-            next = pastNext(text, i + 4, "-->");
-        else if (startsWith(text, i, "<![CDATA["))
-            next = pastNext(text, i + 9, "]]>");
-        else if (startsWith(text, i, "</"))
-        {
-            --depth;
-            next = pastNext(text, i, ">");
-        }
-        else if (i + 1 < text.size() && isNameStart(text[i + 1]))
-        {
-            bool selfClosing = false;
-            next = pastTag(text, i, selfClosing);
-            if (!selfClosing && ++depth > CRegistryFileLoader::kMaxNesting)
-                return i;
-        }
-        else
-            next = pastNext(text, i, ">");
-        i = text.find('<', next);
-    }
-    return std::string::npos;
 }
 
 // The text up to its first zero byte with "\r\n" and a lone '\r' made '\n',
@@ -111,7 +33,7 @@ std::size_t tooDeepAt(const std::string& text)
 std::string withNewlineEnds(const std::string& text)
 {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + kParserSlack);
     for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
     {
         if (text[i] != '\r')
@@ -126,30 +48,153 @@ std::string withNewlineEnds(const std::string& text)
     return out;
 }
 
-// "line L, column C" of a position, both from 1.
+// " (line L, column C)" of a position, both from 1.
 std::string lineAndColumn(const std::string& text, std::size_t position)
 {
     std::size_t line = 1;
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < position && i < text.size(); ++i)
     {
-        const bool newline =
-            text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-        if (newline)
+        if (text[i] == '\n')
         {
             ++line;
             lineStart = i + 1;
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(position - lineStart + 1);
+    return " (line " + std::to_string(line) + ", column " + std::to_string(position - lineStart + 1) + ")";
 }
 
+// Refuses a text with more than limit bytes c, naming where the first one
+// too many lies.
+bool withinCount(const std::string& text, char c, std::size_t limit, std::string& error)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == c && ++count > limit)
+        {
+            error = "Error document holds more than " + std::to_string(limit) + " '" + c + "' characters." +
+                    lineAndColumn(text, i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first element in document order that lies deeper than kMaxNesting
+// elements, or null. A walk without recursion: a tree that the parser could
+// build is deeper than a stack of its own size would hold.
+const TiXmlNode* firstTooDeep(const TiXmlDocument& doc)
+{
+    int depth = 0; // elements from the top down to node, node included
+    const TiXmlNode* node = doc.FirstChild();
+    while (node != nullptr)
+    {
+        if (node->ToElement() != nullptr && ++depth > CRegistryFileLoader::kMaxNesting)
+            return node;
+        if (node->FirstChild() != nullptr)
+        {
+            node = node->FirstChild();
+            continue;
+        }
+        // Leave node, and every ancestor whose last child it closes.
+        while (node != &doc && node->NextSibling() == nullptr)
+        {
+            if (node->ToElement() != nullptr)
+                --depth;
+            node = node->Parent();
+        }
+        if (node == &doc)
+            return nullptr;
+        if (node->ToElement() != nullptr)
+            --depth;
+        node = node->NextSibling();
+    }
+    return nullptr;
+}
+
+struct ParseJob
+{
+    TiXmlDocument* doc;
+    const char* text;
+    std::string error;
+    bool loaded;
+};
+
+// The library's parse and the destruction of a refused tree, both of which
+// recurse once per level.
+void parseAndCheck(ParseJob& job)
+{
+    TiXmlDocument& doc = *job.doc;
+    doc.Clear();
+    doc.Parse(job.text);
+    if (const TiXmlNode* deep = firstTooDeep(doc))
+    {
+        job.error = "Error document nested deeper than " + std::to_string(CRegistryFileLoader::kMaxNesting) +
+                    " levels. (line " + std::to_string(deep->Row()) + ", column " +
+                    std::to_string(deep->Column()) + ")";
+    }
+    else if (doc.Error())
+    {
+        job.error = doc.ErrorDesc();
+        if (doc.ErrorRow() > 0)
+            job.error += " (line " + std::to_string(doc.ErrorRow()) + ", column " +
+                         std::to_string(doc.ErrorCol()) + ")";
+    }
+    else
+    {
+        job.loaded = true;
+        return;
+    }
+    doc.Clear();
+}
+
+void* runParseJob(void* argument)
+{
+    ParseJob& job = *static_cast<ParseJob*>(argument);
+    try
+    {
+        parseAndCheck(job);
+    }
+    catch (const std::exception& e)
+    {
+        // Out of memory part way: what was built goes, on this stack too.
+        job.error = std::string("Error parsing document (") + e.what() + ")";
+        job.loaded = false;
+        try
+        {
+            job.doc->Clear();
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    return nullptr;
+}
+
+// Runs the job on a thread with the parser's stack and waits for its end;
+// false when no such thread could be made.
+bool runWithParserStack(ParseJob& job, int& failure)
+{
+    pthread_attr_t attributes;
+    failure = ::pthread_attr_init(&attributes);
+    if (failure != 0)
+        return false;
+    failure = ::pthread_attr_setstacksize(&attributes, kParserStack);
+    pthread_t thread;
+    if (failure == 0)
+        failure = ::pthread_create(&thread, &attributes, runParseJob, &job);
+    ::pthread_attr_destroy(&attributes);
+    if (failure != 0)
+        return false;
+    ::pthread_join(thread, nullptr);
+    return true;
+}
 } // namespace
 
-// The file is read once and parsed from memory, so what was checked is what
-// the XML library reads.
 bool CRegistryFileLoader::Load(TiXmlDocument& doc, const std::string& path, std::string& error)
 {
+    doc.Clear();
     std::string text;
     switch (ReadRegularFile(path, kMaxFileSize, text))
     {
@@ -162,30 +207,37 @@ bool CRegistryFileLoader::Load(TiXmlDocument& doc, const std::string& path, std:
         error = "Failed to open file (not a regular file)";
         return false;
     case ReadFileResult::TooLarge:
-        error = "Failed to open file (larger than 16 MiB)";
+        error = "Failed to open file (larger than 1 MiB)";
         return false;
     }
+    // The file is read once and parsed from memory, so what was checked is
+    // what the library reads.
+    return Parse(doc, text, error);
+}
 
-    const std::size_t tooDeep = tooDeepAt(text);
-    if (tooDeep != std::string::npos)
-    {
-        error = "Error document nested deeper than " + std::to_string(kMaxNesting) + " levels. (" +
-                lineAndColumn(text, tooDeep) + ")";
-        return false;
-    }
-
-    // The bytes already read and checked, parsed from a buffer of our own
-    // with zeros to spare after the text: the library's file reader leaves
-    // none, and a character cut short at the end took the parser past it.
-    std::string parsed = withNewlineEnds(text);
-    parsed.append(kParserSlack, '\0');
+bool CRegistryFileLoader::Parse(TiXmlDocument& doc, const std::string& text, std::string& error)
+{
     doc.Clear();
-    doc.Parse(parsed.c_str());
-    if (!doc.Error())
-        return true;
-    error = doc.ErrorDesc();
-    if (doc.ErrorRow() > 0)
-        error +=
-            " (line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")";
-    return false;
+    if (text.size() > kMaxFileSize)
+    {
+        error = "Failed to open file (larger than 1 MiB)";
+        return false;
+    }
+    // Parsed from a buffer of our own with zeros to spare after the text:
+    // a character cut short at the end would take the parser past it.
+    std::string parsed = withNewlineEnds(text);
+    if (!withinCount(parsed, '<', kMaxTags, error))
+        return false;
+    parsed.append(kParserSlack, '\0');
+
+    ParseJob job{&doc, parsed.c_str(), std::string(), false};
+    int failure = 0;
+    if (!runWithParserStack(job, failure))
+    {
+        error = "Error parsing document (" + describe(failure) + ")";
+        return false;
+    }
+    if (!job.loaded)
+        error = job.error;
+    return job.loaded;
 }

@@ -2,19 +2,37 @@
 
 #include <tinyxml.h>
 
+#include <cstddef>
 #include <string>
 
-// Reads and checks a preference file into a document. Only a regular file of
-// sensible size and nesting is parsed; anything else (a folder, a pipe that
-// would block, a device, a file too large or too deep for the XML library)
-// is refused with a description in the library's style.
+// Reads and checks a preference file into a document. Only a regular file
+// that the XML library parses within a bounded time and stack is parsed, and
+// only a tree at most kMaxNesting elements deep is kept; anything else (a
+// folder, a pipe that would block, a device, a file too large, too deep or
+// not well-formed) is refused with a description in the library's style.
+//
+// The bounds hold for any content, without reading the file as the library
+// would: the library makes every node other than text at a '<' of its own,
+// so counting that byte bounds the number of nodes and the nesting before a
+// byte is parsed. The parse runs on a thread whose stack
+// holds the deepest nesting that kMaxTags allows.
 class CRegistryFileLoader
 {
 public:
     // Elements nest at most this deep in a file that loads.
-    static const int kMaxNesting = 256;
+    static constexpr int kMaxNesting = 256;
+    // A file that loads holds at most this many bytes and '<'. For each
+    // node the library walks up through all the nodes above it: the cost
+    // grows with the square of the count. A preference file of the registry
+    // holds a few dozen.
+    static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+    static constexpr std::size_t kMaxTags = 2048;
 
-    // Loads path into doc (cleared first); false with the description in
-    // error when the file cannot be loaded.
+    // Loads path into doc; false with the description in error when the
+    // file cannot be loaded, and doc is left empty then.
     static bool Load(TiXmlDocument& doc, const std::string& path, std::string& error);
+
+    // Parses text as Load parses a file's content: a file holding text loads
+    // as doc does, and one that Parse refuses does not load.
+    static bool Parse(TiXmlDocument& doc, const std::string& text, std::string& error);
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -88,8 +89,7 @@ bool keepAccess(int fd, const std::string& path, const struct stat& old, int& ca
 // A crash or a full disk leaves the old file as it was. Whether the user may
 // write the file is the kernel's own rule for writing it (so root, who may
 // write any file, replaces a write-protected one too).
-bool CRegistryFileSaver::Save(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                              std::string& error)
+bool CRegistryFileSaver::Save(const std::string& path, const std::string& content, std::string& error)
 {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
     {
@@ -123,7 +123,8 @@ bool CRegistryFileSaver::Save(const std::string& path, const std::function<bool(
 
     if (written)
     {
-        written = write(stream.get()) && std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
+        written = std::fwrite(content.data(), 1, content.size(), stream.get()) == content.size() &&
+                  std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
         cause = errno;
     }
     if (written && ::fsync(fd) != 0)

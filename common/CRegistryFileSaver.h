@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 // Saves a preference file in place: the new content is written under a
@@ -13,9 +11,8 @@
 class CRegistryFileSaver
 {
 public:
-    // Writes the file through write, which answers false when it could not;
-    // false with the system's description in error when the file was not
-    // replaced (nothing of the new content is left behind then).
-    static bool Save(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                     std::string& error);
+    // Makes content the file's whole content; false with the system's
+    // description in error when the file was not replaced (nothing of the
+    // new content is left behind then).
+    static bool Save(const std::string& path, const std::string& content, std::string& error);
 };

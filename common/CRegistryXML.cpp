@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +79,27 @@ int nestingOf(const TiXmlNode* node)
     return depth;
 }
 
+// The document as its SaveFile prints it.
+bool printDocument(TiXmlDocument& doc, std::string& text, std::string& error)
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (stream == nullptr)
+    {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool printed = doc.SaveFile(stream);
+    const bool closed = std::fclose(stream) == 0;
+    if (printed && closed)
+        text.assign(buffer, size);
+    else
+        error = "out of memory";
+    std::free(buffer);
+    return printed && closed;
+}
+
 std::string pathOf(CAbstractFile* file)
 {
     if (file == nullptr)
@@ -128,15 +150,13 @@ TiXmlDocument& CRegistryXML::Document(RootBranch root)
 void CRegistryXML::Init(CAbstractFile* publicXML, CAbstractFile* userXML)
 {
     wxCriticalSectionLocker lock(m_cs);
-    const auto write = [](std::FILE* file) {
-        return std::fwrite(newRegistryBranch, 1, sizeof newRegistryBranch - 1, file) == sizeof newRegistryBranch - 1;
-    };
+    const std::string newFile = newRegistryBranch;
     std::string error;
 
     m_publicXMLPath = pathOf(publicXML);
     bool load = !m_publicXMLPath.empty();
     if (load && !exists(m_publicXMLPath))
-        load = CRegistryFileSaver::Save(m_publicXMLPath, write, error);
+        load = CRegistryFileSaver::Save(m_publicXMLPath, newFile, error);
     if (load)
     {
         if (!CRegistryFileLoader::Load(m_publicDoc, m_publicXMLPath, error))
@@ -151,7 +171,7 @@ void CRegistryXML::Init(CAbstractFile* publicXML, CAbstractFile* userXML)
     m_userXMLPath = pathOf(userXML);
     if (m_userXMLPath.empty())
         return;
-    if (!exists(m_userXMLPath) && !CRegistryFileSaver::Save(m_userXMLPath, write, error))
+    if (!exists(m_userXMLPath) && !CRegistryFileSaver::Save(m_userXMLPath, newFile, error))
     {
         m_userXMLPath.clear();
         return;
@@ -163,36 +183,55 @@ void CRegistryXML::Init(CAbstractFile* publicXML, CAbstractFile* userXML)
 void CRegistryXML::Flush(RootBranch root)
 {
     wxCriticalSectionLocker lock(m_cs);
-    const auto save = [](TiXmlDocument& doc) {
-        return [&doc](std::FILE* file) { return doc.SaveFile(file); };
-    };
+    if (root != kPublicBranch && root != kUserBranch)
+        return;
+    const bool machineWide = root == kPublicBranch;
+    const std::string& path = machineWide ? m_publicXMLPath : m_userXMLPath;
+    TiXmlDocument& doc = Document(root);
+    if (path.empty())
+    {
+        throw kpException(kpException::errInternal, -1,
+                          machineWide ? "Public Branch not initialized, can not write"
+                                      : "User Branch not initialized, can not write");
+    }
+    if (machineWide)
+        doc.ClearError();
+
+    std::string text;
     std::string error;
-    if (root == kPublicBranch)
+    bool saved = printDocument(doc, text, error);
+    if (saved)
     {
-        if (m_publicXMLPath.empty())
-            throw kpException(kpException::errInternal, -1, "Public Branch not initialized, can not write");
-        m_publicDoc.ClearError();
-        if (!CRegistryFileSaver::Save(m_publicXMLPath, save(m_publicDoc), error))
-            throw kpException(kpException::errFile, 5, "");
+        // Saved only as the next start loads it: the same check on the same
+        // bytes.
+        TiXmlDocument loaded;
+        if (!CRegistryFileLoader::Parse(loaded, text, error))
+            throw CRegistryLoadException(path, error);
+        saved = CRegistryFileSaver::Save(path, text, error);
     }
-    else if (root == kUserBranch)
-    {
-        if (m_userXMLPath.empty())
-            throw kpException(kpException::errInternal, -1, "User Branch not initialized, can not write");
-        if (!CRegistryFileSaver::Save(m_userXMLPath, save(m_userDoc), error))
-        {
-            const std::string description = m_userDoc.Error() ? m_userDoc.ErrorDesc() : error;
-            throw kpException(kpException::errInternal, -1, description.c_str());
-        }
-    }
+    if (saved)
+        return;
+    if (machineWide)
+        throw kpException(kpException::errFile, 5, "");
+    const std::string description = doc.Error() ? doc.ErrorDesc() : error;
+    throw kpException(kpException::errInternal, -1, description.c_str());
 }
 
-bool CRegistryXML::FlushOrRecord(RootBranch root)
+bool CRegistryXML::FlushOrRecord(RootBranch root, const TiXmlDocument* before)
 {
     try
     {
         Flush(root);
         return true;
+    }
+    catch (const CRegistryLoadException&)
+    {
+        // A file that the next start would refuse: the change is undone, so
+        // that the branch can still be saved.
+        if (before != nullptr)
+            Document(root) = *before;
+        m_nLastError = 2;
+        return false;
     }
     catch (const kpException& e)
     {
@@ -347,12 +386,13 @@ bool CRegistryXML::WriteValueNode(RootBranch root, const char* keyName, const ch
                                   const char* strValue)
 {
     wxCriticalSectionLocker lock(m_cs);
+    const TiXmlDocument before(Document(root));
     TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, true);
     TiXmlText* text = GetValueTextNode(GetValueNode(key, valueName, true, type), true);
     if (text == nullptr)
         return false;
     text->SetValue(strValue != nullptr ? strValue : "");
-    return FlushOrRecord(root);
+    return FlushOrRecord(root, &before);
 }
 
 bool CRegistryXML::WriteString(RootBranch root, const char* keyName, const char* valueName, const char* strValue)
@@ -401,6 +441,7 @@ bool CRegistryXML::WriteStringList(RootBranch root, const char* keyName, const c
                                    const StringList& lstValue)
 {
     wxCriticalSectionLocker lock(m_cs);
+    const TiXmlDocument before(Document(root));
     TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, true);
     TiXmlElement* value = GetValueNode(key, valueName, true, kTypeStringList);
     if (value == nullptr)
@@ -412,7 +453,7 @@ bool CRegistryXML::WriteStringList(RootBranch root, const char* keyName, const c
         item->LinkEndChild(new TiXmlText(entry.c_str()));
         value->LinkEndChild(item);
     }
-    return FlushOrRecord(root);
+    return FlushOrRecord(root, &before);
 }
 
 std::string CRegistryXML::ReadString(RootBranch root, const char* keyName, const char* valueName,
@@ -600,10 +641,11 @@ bool CRegistryXML::EnumKey(RootBranch root, const char* keyName, unsigned long i
 bool CRegistryXML::CreateKey(RootBranch root, const char* keyName)
 {
     wxCriticalSectionLocker lock(m_cs);
+    const TiXmlDocument before(Document(root));
     TiXmlElement* rootNode = FindRootNode(root);
     if (rootNode == nullptr || GetKeyNode(rootNode, keyName, true) == nullptr)
         return false;
-    return FlushOrRecord(root);
+    return FlushOrRecord(root, &before);
 }
 
 bool CRegistryXML::DeleteKey(RootBranch root, const char* keyName)

@@ -12,9 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 using testfiles::entriesIn;
@@ -23,11 +21,6 @@ using testfiles::ownerOf;
 namespace
 {
 const char kOld[] = "<Root>\n<Key Name=\"K\"><Value Name=\"v\" Type=\"String\">old</Value></Key>\n</Root>\n";
-
-std::function<bool(std::FILE*)> writing(const std::string& text)
-{
-    return [text](std::FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); };
-}
 
 class RegistryFileSaverTest : public ::testing::Test
 {
@@ -42,7 +35,7 @@ TEST_F(RegistryFileSaverTest, ReplacesTheFileKeepingItsModeAndLeavesNoTemporaryF
     testfiles::writeFile(file, kOld);
     ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
     std::string error;
-    EXPECT_TRUE(CRegistryFileSaver::Save(file, writing("<Root/>"), error)) << error;
+    EXPECT_TRUE(CRegistryFileSaver::Save(file, "<Root/>", error)) << error;
     EXPECT_EQ(testfiles::readFile(file), "<Root/>");
     EXPECT_EQ(ownerOf(file).mode, 0664u);
     EXPECT_EQ(entriesIn(dir.path()), 1u);
@@ -52,21 +45,10 @@ TEST_F(RegistryFileSaverTest, NewFileGetsTheModeThatTheUmaskLeaves)
 {
     const mode_t old = ::umask(027);
     std::string error;
-    const bool saved = CRegistryFileSaver::Save(file, writing("<Root/>"), error);
+    const bool saved = CRegistryFileSaver::Save(file, "<Root/>", error);
     ::umask(old);
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(ownerOf(file).mode, 0640u);
-}
-
-TEST_F(RegistryFileSaverTest, AWriterThatFailsLeavesTheOldFile)
-{
-    testfiles::writeFile(file, kOld);
-    std::string error;
-    EXPECT_FALSE(CRegistryFileSaver::Save(
-        file, [](std::FILE*) { return false; }, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(testfiles::readFile(file), kOld);
-    EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
 // A write that the file system stops half-way (here the file-size limit,
@@ -81,7 +63,7 @@ TEST_F(RegistryFileSaverTest, InterruptedSaveLeavesTheOldFileIntact)
         limit.rlim_cur = limit.rlim_max = sizeof kOld + 64;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
-        std::exit(CRegistryFileSaver::Save(file, writing(std::string(4096, 'n')), error) ? 1 : 7);
+        std::exit(CRegistryFileSaver::Save(file, std::string(4096, 'n'), error) ? 1 : 7);
     };
     EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(7), "");
 
@@ -140,7 +122,7 @@ TEST_P(LockedFiles, AreNotReplaced)
     const auto save = [&]
     {
         std::string error;
-        return CRegistryFileSaver::Save(file, writing("<Root/>"), error) ? 1 : 0;
+        return CRegistryFileSaver::Save(file, "<Root/>", error) ? 1 : 0;
     };
     EXPECT_EQ(asRoot ? testfiles::runAs(running, false, save) : save(), 0);
 

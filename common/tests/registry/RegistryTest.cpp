@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ protected:
     std::string publicFile = dir.file("machine.xml");
     std::string userFile = dir.file("user.xml");
 };
-}
+} // namespace
 
 TEST(RegistrySingleton, FirstStartCreatesBothFoldersAndFilesAndReadsDefaults)
 {
@@ -174,10 +175,67 @@ TEST_F(RegistryTest, KeysNestOnlyAsDeepAsAFileThatLoads)
     EXPECT_EQ(registry->ReadStringList(kUser, path.c_str(), "list"), StringList{"x"});
 }
 
+struct OversizedWrite
+{
+    const char* name;
+    std::function<bool(CRegistryXML&, CRegistry::RootBranch)> write;
+};
+
+std::ostream& operator<<(std::ostream& out, const OversizedWrite& c)
+{
+    return out << c.name;
+}
+
+class OversizedWrites : public RegistryTest, public ::testing::WithParamInterface<OversizedWrite>
+{
+};
+
+// A write that would save a file the next start refuses is refused and
+// undone, in either branch; the branch can still be written.
+TEST_P(OversizedWrites, AreUndoneAndTheFileStillLoads)
+{
+    for (const CRegistry::RootBranch branch : {kPublic, kUser})
+    {
+        SCOPED_TRACE(branch);
+        auto registry = open();
+        ASSERT_TRUE(registry->WriteString(branch, "K", "kept", "old"));
+        const std::string& file = branch == kPublic ? publicFile : userFile;
+        const std::string before = testfiles::readFile(file);
+
+        EXPECT_FALSE(GetParam().write(*registry, branch));
+        EXPECT_EQ(registry->GetLastError(), 2);
+        EXPECT_EQ(testfiles::readFile(file), before);
+        EXPECT_FALSE(registry->ValueExists(branch, "K", "big"));
+        EXPECT_FALSE(registry->KeyExists(branch, "K\\big"));
+
+        EXPECT_TRUE(registry->WriteString(branch, "K", "kept", "new"));
+        EXPECT_EQ(open()->ReadString(branch, "K", "kept", ""), "new");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, OversizedWrites,
+    ::testing::Values(
+        OversizedWrite{
+            "LargerThanAFileThatLoads", [](CRegistryXML& registry, CRegistry::RootBranch branch)
+            { return registry.WriteString(branch, "K", "big", std::string(1024 * 1024, 'x').c_str()); }},
+        OversizedWrite{"MoreTagsThanAFileThatLoads", [](CRegistryXML& registry, CRegistry::RootBranch branch)
+                       { return registry.WriteStringList(branch, "K", "big", StringList(2100, "x")); }},
+        OversizedWrite{"KeysLargerThanAFileThatLoads",
+                       [](CRegistryXML& registry, CRegistry::RootBranch branch)
+                       {
+                           std::string path = "K\\big";
+                           for (int i = 0; i < 250; ++i)
+                               path += "\\" + std::string(4096, 'k');
+                           return registry.CreateKey(branch, path.c_str());
+                       }}),
+    [](const ::testing::TestParamInfo<OversizedWrite>& info) { return std::string(info.param.name); });
+
 TEST_F(RegistryTest, NamesAndTagsCompareIgnoringCase)
 {
-    auto registry = openWithPublic("<?xml version=\"1.0\" ?>\n<ROOT><key Name=\"SOFTWARE\"><KEY Name=\"Sub\">"
-                                   "<VALUE Name=\"Greeting\" Type=\"string\">hello</VALUE></KEY></key></ROOT>");
+    auto registry =
+        openWithPublic("<?xml version=\"1.0\" ?>\n<ROOT><key Name=\"SOFTWARE\"><KEY Name=\"Sub\">"
+                       "<VALUE Name=\"Greeting\" Type=\"string\">hello</VALUE></KEY></key></ROOT>");
     EXPECT_EQ(registry->ReadString(kPublic, "software\\SUB", "greeting", ""), "hello");
     EXPECT_EQ(registry->GetDataType(kPublic, "Software\\Sub", "GREETING"), CRegistry::kTypeString);
     EXPECT_TRUE(registry->KeyExists(kPublic, "sOfTwArE"));
@@ -263,13 +321,13 @@ TEST_F(RegistryTest, TypedValuesAreStoredAsTheirTexts)
     ASSERT_TRUE(registry->WriteString(kUser, "T", "string", "abc"));
 
     const std::string saved = testfiles::readFile(userFile);
-    for (const char* line : {"<Value Name=\"float\" Type=\"Float\">000000000000F03F</Value>",
-                             "<Value Name=\"binary\" Type=\"Binary\">0AFF</Value>",
-                             "<Value Name=\"yes\" Type=\"Boolean\">Yes</Value>",
-                             "<Value Name=\"no\" Type=\"Boolean\">No</Value>",
-                             "<Value Name=\"int\" Type=\"Number\">-42</Value>",
-                             "<Value Name=\"ulong\" Type=\"Number\">4294967295</Value>",
-                             "<Value Name=\"string\" Type=\"String\">abc</Value>"})
+    for (const char* line :
+         {"<Value Name=\"float\" Type=\"Float\">000000000000F03F</Value>",
+          "<Value Name=\"binary\" Type=\"Binary\">0AFF</Value>",
+          "<Value Name=\"yes\" Type=\"Boolean\">Yes</Value>",
+          "<Value Name=\"no\" Type=\"Boolean\">No</Value>", "<Value Name=\"int\" Type=\"Number\">-42</Value>",
+          "<Value Name=\"ulong\" Type=\"Number\">4294967295</Value>",
+          "<Value Name=\"string\" Type=\"String\">abc</Value>"})
         EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
 
     // Read back by a registry that loads the saved file.
@@ -317,7 +375,8 @@ TEST_F(RegistryTest, StringListRewrittenShorterKeepsOnlyTheNewEntries)
 {
     auto registry = open();
     ASSERT_TRUE(registry->WriteStringList(kUser, CRegistry::sKeyName, "UserList", {"ann", "bob", "cy"}));
-    EXPECT_EQ(registry->ReadStringList(kUser, CRegistry::sKeyName, "UserList"), (StringList{"ann", "bob", "cy"}));
+    EXPECT_EQ(registry->ReadStringList(kUser, CRegistry::sKeyName, "UserList"),
+              (StringList{"ann", "bob", "cy"}));
     EXPECT_EQ(registry->GetDataType(kUser, CRegistry::sKeyName, "UserList"), CRegistry::kTypeUnknown);
     EXPECT_EQ(registry->GetDataSize(kUser, CRegistry::sKeyName, "UserList"), 0);
 
@@ -333,19 +392,20 @@ TEST_F(RegistryTest, SavedFileIsTheLibrarysPrintOfTheDocument)
     auto registry = open();
     ASSERT_TRUE(registry->WriteString(kUser, "Software\\Q", "name", "a<b & \"c\""));
     ASSERT_TRUE(registry->WriteStringList(kUser, "Software\\Q", "list", {"x", "y"}));
-    EXPECT_EQ(testfiles::readFile(userFile), "<?xml version=\"1.0\" standalone=\"yes\" ?>\n"
-                                             "<!-- DO NOT EDIT -->\n"
-                                             "<Root>\n"
-                                             "    <Key Name=\"Software\">\n"
-                                             "        <Key Name=\"Q\">\n"
-                                             "            <Value Name=\"name\" Type=\"String\">a&lt;b &amp; &quot;c&quot;</Value>\n"
-                                             "            <Value Name=\"list\" Type=\"Unknown\">\n"
-                                             "                <Value>x</Value>\n"
-                                             "                <Value>y</Value>\n"
-                                             "            </Value>\n"
-                                             "        </Key>\n"
-                                             "    </Key>\n"
-                                             "</Root>\n");
+    EXPECT_EQ(testfiles::readFile(userFile),
+              "<?xml version=\"1.0\" standalone=\"yes\" ?>\n"
+              "<!-- DO NOT EDIT -->\n"
+              "<Root>\n"
+              "    <Key Name=\"Software\">\n"
+              "        <Key Name=\"Q\">\n"
+              "            <Value Name=\"name\" Type=\"String\">a&lt;b &amp; &quot;c&quot;</Value>\n"
+              "            <Value Name=\"list\" Type=\"Unknown\">\n"
+              "                <Value>x</Value>\n"
+              "                <Value>y</Value>\n"
+              "            </Value>\n"
+              "        </Key>\n"
+              "    </Key>\n"
+              "</Root>\n");
     registry = open();
     EXPECT_EQ(registry->ReadString(kUser, "Software\\Q", "name", ""), "a<b & \"c\"");
 }
@@ -472,7 +532,7 @@ std::string fileEntry(const std::string& file)
 {
     return "/usr/bin/setfacl -m u:" + std::to_string(::getuid()) + ":rw-,g::r--,o::r-- -- " + file;
 }
-}
+} // namespace
 
 TEST_F(AuthenticateTest, GivesTheRunningUserAnEntryOnAnExistingFolderAndFile)
 {
@@ -490,7 +550,8 @@ TEST_F(AuthenticateTest, CreatesAMissingMachineFolderAndTheUsersFolder)
     ::unlink(userFile.c_str());
     ::rmdir(userFolder.c_str());
     EXPECT_EQ(registry->Authenticate(&admin), CRegistry::kAuthorizationGranted);
-    EXPECT_EQ(admin.calls, (std::vector<std::string>{"/bin/mkdir " + machineFolder, folderEntry(machineFolder)}));
+    EXPECT_EQ(admin.calls,
+              (std::vector<std::string>{"/bin/mkdir " + machineFolder, folderEntry(machineFolder)}));
     EXPECT_TRUE(testfiles::exists(userFolder));
     // Now the machine-wide branch can be saved.
     EXPECT_TRUE(registry->WriteString(kPublic, "K", "v", "x"));
