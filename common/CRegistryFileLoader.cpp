@@ -226,7 +226,7 @@ bool CRegistryFileLoader::Parse(TiXmlDocument& doc, const std::string& text, std
     // Parsed from a buffer of our own with zeros to spare after the text:
     // a character cut short at the end would take the parser past it.
     std::string parsed = withNewlineEnds(text);
-    if (!withinCount(parsed, '<', kMaxTags, error))
+    if (!withinCount(parsed, '<', kMaxTags, error) || !withinCount(parsed, '=', kMaxEquals, error))
         return false;
     parsed.append(kParserSlack, '\0');
 

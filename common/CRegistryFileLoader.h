@@ -12,21 +12,25 @@
 // not well-formed) is refused with a description in the library's style.
 //
 // The bounds hold for any content, without reading the file as the library
-// would: the library makes every node other than text at a '<' of its own,
-// so counting that byte bounds the number of nodes and the nesting before a
-// byte is parsed. The parse runs on a thread whose stack
+// would: the library makes every node other than text at a '<' of its own
+// and reads every attribute through a '=' of its own, so counting those two
+// bytes bounds the number of nodes, the nesting and the attributes of any
+// element before a byte is parsed. The parse runs on a thread whose stack
 // holds the deepest nesting that kMaxTags allows.
 class CRegistryFileLoader
 {
 public:
     // Elements nest at most this deep in a file that loads.
     static constexpr int kMaxNesting = 256;
-    // A file that loads holds at most this many bytes and '<'. For each
-    // node the library walks up through all the nodes above it: the cost
-    // grows with the square of the count. A preference file of the registry
-    // holds a few dozen.
+    // A file that loads holds at most this many bytes, '<' and '='. For
+    // each node the library walks up through all the nodes above it, and for
+    // each attribute through the element's attributes before it: both costs
+    // grow with the square of these counts. At these bounds the worst file
+    // loads in about a tenth of a second (bench/run-startup); a preference
+    // file of the registry holds a few dozen of each.
     static constexpr std::size_t kMaxFileSize = 1024 * 1024;
     static constexpr std::size_t kMaxTags = 2048;
+    static constexpr std::size_t kMaxEquals = 2048;
 
     // Loads path into doc; false with the description in error when the
     // file cannot be loaded, and doc is left empty then.

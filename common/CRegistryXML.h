@@ -17,8 +17,8 @@ class CAbstractFile;
 // and renames it into place, so the file holds the old document or the new
 // one, never part of either; a file that the user may not write is never
 // replaced. A failed save keeps the change in memory. Only a file that the
-// next start loads is saved (CRegistryFileLoader: size, nesting and '<');
-// a write that would make another is undone and answers false with
+// next start loads is saved (CRegistryFileLoader: size, nesting, '<' and
+// '='); a write that would make another is undone and answers false with
 // m_nLastError 2, and keys are not created deeper than a file that loads.
 //
 // Every operation holds m_cs, which is re-entrant for the thread holding it.

@@ -4,8 +4,9 @@
 //
 // Whatever the document, loading it never crashes, and a document that
 // loads is at most CRegistryFileLoader::kMaxNesting elements deep, measured
-// on the tree, with no more nodes other than text than it holds '<': the
-// count that bounds the XML library's time and stack.
+// on the tree, with no more attributes than the text holds '=' and no more
+// nodes other than text than it holds '<': the counts that bound the XML
+// library's time and stack.
 #include "common/CFile.h"
 #include "common/CRegistryFileLoader.h"
 #include "common/CRegistryXML.h"
@@ -35,7 +36,8 @@ public:
 
 struct TreeSize
 {
-    int depth = 0;          // elements, the deepest
+    int depth = 0; // elements, the deepest
+    std::size_t attributes = 0;
     std::size_t marked = 0; // nodes other than text
 };
 
@@ -47,8 +49,12 @@ TreeSize measure(const TiXmlNode& top)
     const TiXmlNode* node = top.FirstChild();
     while (node != nullptr)
     {
-        if (node->ToElement() != nullptr)
+        if (const TiXmlElement* element = node->ToElement())
+        {
             size.depth = std::max(size.depth, ++depth);
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+                ++size.attributes;
+        }
         if (node->ToText() == nullptr || node->ToText()->CDATA())
             ++size.marked;
         if (node->FirstChild() != nullptr)
@@ -146,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TreeSize tree = measure(registry.document());
     if (tree.depth > CRegistryFileLoader::kMaxNesting ||
+        tree.attributes > static_cast<std::size_t>(std::count(document.begin(), document.end(), '=')) ||
         tree.marked > static_cast<std::size_t>(std::count(document.begin(), document.end(), '<')))
         std::abort();
 

@@ -53,4 +53,17 @@ inline std::string leadByteBeforeAQuote(std::size_t count)
     return kDeclaration + std::string("<r b=\"\xE0\"='\">") + repeated(count, "<a>");
 }
 
+// One element with count empty attributes of distinct four-letter names.
+inline std::string withAttributes(std::size_t count)
+{
+    std::string text = "<Root";
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        text += ' ';
+        for (std::size_t n = i, letter = 0; letter < 4; ++letter, n /= 26)
+            text += static_cast<char>('a' + n % 26);
+        text += "=\"\"";
+    }
+    return text + "/>";
+}
 } // namespace hostile

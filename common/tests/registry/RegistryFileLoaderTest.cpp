@@ -16,6 +16,7 @@
 
 using hostile::nested;
 using hostile::repeated;
+using hostile::withAttributes;
 
 namespace
 {
@@ -148,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"SizeOneOver", ofSize(kMiB + 1), "Failed to open file (larger than 1 MiB)"},
                       FileCase{"TagsAtTheBound", withChildren(2046), nullptr},
                       FileCase{"TagsOneOver", withChildren(2047),
-                               "Error document holds more than 2048 '<' characters. (line 1, column 8195)"}),
+                               "Error document holds more than 2048 '<' characters. (line 1, column 8195)"},
+                      FileCase{"EqualsAtTheBound", withAttributes(2048), nullptr},
+                      FileCase{"EqualsOneOver", withAttributes(2049),
+                               "Error document holds more than 2048 '=' characters. (line 1, column 16395)"}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // Files that once overflowed the stack or held start-up back for most of a
@@ -182,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error document nested deeper than 256 levels. (line 1, column 4865)"},
         FileCase{"QuoteInText", "<Root>it's" + nested(300, "<a>") + "'</Root>",
                  "Error document nested deeper than 256 levels. (line 1, column 776)"},
+        FileCase{"HundredThousandAttributes", withAttributes(100000),
+                 "Error document holds more than 2048 '=' characters. (line 1, column 16395)"},
         // Markup that makes no elements counts no levels.
         FileCase{"DeepComment", inKey("<!--" + nested(300, "<a>") + "-->"), nullptr},
         FileCase{"DeepCdata", inKey("<Value Name=\"c\"><![CDATA[" + nested(300, "<a>") + "]]></Value>"),

@@ -221,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
             { return registry.WriteString(branch, "K", "big", std::string(1024 * 1024, 'x').c_str()); }},
         OversizedWrite{"MoreTagsThanAFileThatLoads", [](CRegistryXML& registry, CRegistry::RootBranch branch)
                        { return registry.WriteStringList(branch, "K", "big", StringList(2100, "x")); }},
+        OversizedWrite{"MoreEqualsThanAFileThatLoads",
+                       [](CRegistryXML& registry, CRegistry::RootBranch branch)
+                       { return registry.WriteString(branch, "K", "big", std::string(4100, '=').c_str()); }},
         OversizedWrite{"KeysLargerThanAFileThatLoads",
                        [](CRegistryXML& registry, CRegistry::RootBranch branch)
                        {

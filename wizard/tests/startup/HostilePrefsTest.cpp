@@ -150,5 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostilePrefs{"MachineLeadByteBeforeAnEndTag", false, hostile::leadByteBeforeAnEndTag(50000),
                      "Error document holds more than 2048 '<' characters. (line 1, column 7187)"},
         HostilePrefs{"UserLeadByteBeforeAQuote", true, hostile::leadByteBeforeAQuote(100000),
-                     "Error document holds more than 2048 '<' characters. (line 1, column 6172)"}),
+                     "Error document holds more than 2048 '<' characters. (line 1, column 6172)"},
+        HostilePrefs{"MachineHundredThousandAttributes", false, hostile::withAttributes(100000),
+                     "Error document holds more than 2048 '=' characters. (line 1, column 16395)"}),
     [](const ::testing::TestParamInfo<HostilePrefs>& info) { return std::string(info.param.name); });
