@@ -1,15 +1,15 @@
 #include "common/CRegistryXML.h"
 
 #include "common/CFile.h"
+#include "common/CRegistryFileLoader.h"
+#include "common/CRegistryFileSaver.h"
 #include "common/CRegistryLoadException.h"
-#include "common/ReadRegularFile.h"
-#include "common/framework/HTTP/FilePtr.h"
+#include "common/FileDescriptor.h"
 #include "common/kpException.h"
 #include "common/kpImpersonateUser.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,9 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -45,21 +43,6 @@ const char sUnknownType[] = "Unknown";
 const char sBooleanTrue[] = "Yes";
 const char sBooleanFalse[] = "No";
 
-// A preference file is a few kilobytes; anything far larger is not one, and
-// the XML library would read it whole into memory.
-const std::size_t kMaxFileSize = 16 * 1024 * 1024;
-
-// Real preference files nest a few levels (root, a key path, a value, a list
-// item). The XML library's parser recurses once per level and would overflow
-// the stack long before a file's size bound stops a deeper one.
-const int kMaxNesting = 256;
-
-// Zero bytes after the text handed to the XML library: it steps over a
-// multi-byte character (up to four bytes) without looking for the end.
-const std::size_t kParserSlack = 8;
-
-// Where the access list of a file lies among its extended attributes.
-const char kAccessListAttribute[] = "system.posix_acl_access";
 // The tool that changes access lists (Debian's package "acl").
 const char kSetAccessList[] = "/usr/bin/setfacl";
 
@@ -98,314 +81,25 @@ int nestingOf(const TiXmlNode* node)
     return depth;
 }
 
-struct FileClose
+// The document as its SaveFile prints it.
+bool printDocument(TiXmlDocument& doc, std::string& text, std::string& error)
 {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileClose>;
-
-std::string describe(int error)
-{
-    return std::strerror(error);
-}
-
-// The mode a file made by fopen would get: 0666 less the process's umask,
-// read without changing it (umask() would race with other threads).
-mode_t newFileMode()
-{
-    mode_t mask = 022;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (stream == nullptr)
     {
-        if (line.compare(0, 6, "Umask:") == 0)
-        {
-            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-            break;
-        }
-    }
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
-// Gives the new file the old one's owner, group, mode and access list, as far
-// as the user may. A user who may write a file that is not theirs (through
-// an access-list entry) gets it as their own, with the same mode and list.
-bool keepAccess(int fd, const std::string& path, const struct stat& old, int& cause)
-{
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
-    {
-        // Not a member of the group: the file gets the user's own group.
-    }
-    ::fchmod(fd, old.st_mode & 07777);
-
-    std::vector<char> list(256);
-    ssize_t size = ::getxattr(path.c_str(), kAccessListAttribute, list.data(), list.size());
-    if (size < 0 && errno == ERANGE)
-    {
-        size = ::getxattr(path.c_str(), kAccessListAttribute, nullptr, 0);
-        if (size > 0)
-        {
-            list.resize(static_cast<std::size_t>(size));
-            size = ::getxattr(path.c_str(), kAccessListAttribute, list.data(), list.size());
-        }
-    }
-    if (size < 0)
-    {
-        // No list (or none possible on this file system): the mode says all.
-        return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
-    }
-    // Without its list the mode's group bits (the list's mask) would let the
-    // user's group write a file that its list kept from it.
-    if (::fsetxattr(fd, kAccessListAttribute, list.data(), static_cast<std::size_t>(size), 0) != 0)
-    {
-        cause = errno;
+        error = std::strerror(errno);
         return false;
     }
-    return true;
-}
-
-// Writes a whole file under a temporary name in path's folder and renames it
-// over path: a crash or a full disk leaves the old file as it was. A file the
-// user may not write is not replaced, although the folder would let the
-// rename through: the kernel's own rule for writing the file decides (so
-// root, who may write any file, replaces a write-protected one too).
-bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error)
-{
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-    {
-        error = describe(errno);
-        return false;
-    }
-
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-    {
-        error = describe(errno);
-        return false;
-    }
-    FilePtr stream(::fdopen(fd, "wb"));
-    if (!stream)
-    {
-        error = describe(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-
-    int cause = 0;
-    bool written = true;
-    struct stat old;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        written = keepAccess(fd, path, old, cause);
+    const bool printed = doc.SaveFile(stream);
+    const bool closed = std::fclose(stream) == 0;
+    if (printed && closed)
+        text.assign(buffer, size);
     else
-        ::fchmod(fd, newFileMode());
-
-    if (written)
-    {
-        written = write(stream.get()) && std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
-        cause = errno;
-    }
-    if (written && ::fsync(fd) != 0)
-    {
-        written = false;
-        cause = errno;
-    }
-    if (std::fclose(stream.release()) != 0 && written)
-    {
-        written = false;
-        cause = errno;
-    }
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        written = false;
-        cause = errno;
-    }
-    if (!written)
-    {
-        error = describe(cause != 0 ? cause : EIO);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-
-    // The rename itself lasts once the folder is on disk.
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-bool startsWith(const std::string& text, std::size_t at, const char* prefix)
-{
-    return text.compare(at, std::strlen(prefix), prefix) == 0;
-}
-
-// The position just past the first terminator at or after from (the end of
-// the text when there is none).
-std::size_t pastNext(const std::string& text, std::size_t from, const char* terminator)
-{
-    const std::size_t found = text.find(terminator, from);
-    return found == std::string::npos ? text.size() : found + std::strlen(terminator);
-}
-
-bool isNameStart(char c)
-{
-    // As the XML library reads names: a letter, '_' or any byte of a
-    // multi-byte character.
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The end of the element tag starting at from ('<' and its name), past its
-// '>', and whether it closes itself ("/>"). Quoted attribute values may hold
-// '>' and '<'; a quote that does not start a value starts nothing.
-std::size_t pastTag(const std::string& text, std::size_t from, bool& selfClosing)
-{
-    bool afterEquals = false;
-    for (std::size_t i = from + 1; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c == '>')
-        {
-            selfClosing = text[i - 1] == '/';
-            return i + 1;
-        }
-        if ((c == '"' || c == '\'') && afterEquals)
-        {
-            const std::size_t close = text.find(c, i + 1);
-            if (close == std::string::npos)
-                break;
-            i = close;
-            afterEquals = false;
-        }
-        else if (c == '=')
-            afterEquals = true;
-        else if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            afterEquals = false;
-    }
-    selfClosing = false;
-    return text.size();
-}
-
-// Finds where the text's elements nest deeper than kMaxNesting, without
-// parsing it: open and end tags are counted, comments, CDATA sections,
-// declarations and processing instructions skipped as the XML library
-// skips them. Answers the position of the first tag too deep, or npos.
-std::size_t tooDeepAt(const std::string& text)
-{
-    int depth = 0;
-    std::size_t i = text.find('<');
-    while (i != std::string::npos && i < text.size())
-    {
-        std::size_t next;
-        if (startsWith(text, i, "<!--"))
-            next = pastNext(text, i + 4, "-->");
-        else if (startsWith(text, i, "<![CDATA["))
-            next = pastNext(text, i + 9, "]]>");
-        else if (startsWith(text, i, "</"))
-        {
-            --depth;
-            next = pastNext(text, i, ">");
-        }
-        else if (i + 1 < text.size() && isNameStart(text[i + 1]))
-        {
-            bool selfClosing = false;
-            next = pastTag(text, i, selfClosing);
-            if (!selfClosing && ++depth > kMaxNesting)
-                return i;
-        }
-        else
-            next = pastNext(text, i, ">");
-        i = text.find('<', next);
-    }
-    return std::string::npos;
-}
-
-// The text up to its first zero byte with "\r\n" and a lone '\r' made '\n',
-// as the XML library's file reader hands it to its parser.
-std::string withNewlineEnds(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
-    {
-        if (text[i] != '\r')
-            out += text[i];
-        else
-        {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        }
-    }
-    return out;
-}
-
-// "line L, column C" of a position, both from 1.
-std::string lineAndColumn(const std::string& text, std::size_t position)
-{
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < position && i < text.size(); ++i)
-    {
-        const bool newline = text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-        if (newline)
-        {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(position - lineStart + 1);
-}
-
-// Loads a regular file of sensible size and nesting; anything else (a
-// folder, a pipe that would block, a device) is refused with a description.
-// The file is read once and parsed from memory, so what was checked is what
-// the XML library reads.
-bool loadFile(TiXmlDocument& doc, const std::string& path, std::string& error)
-{
-    std::string text;
-    switch (ReadRegularFile(path, kMaxFileSize, text))
-    {
-    case ReadFileResult::Read:
-        break;
-    case ReadFileResult::Failed:
-        error = "Failed to open file (" + describe(errno) + ")";
-        return false;
-    case ReadFileResult::NotRegular:
-        error = "Failed to open file (not a regular file)";
-        return false;
-    case ReadFileResult::TooLarge:
-        error = "Failed to open file (larger than 16 MiB)";
-        return false;
-    }
-
-    const std::size_t tooDeep = tooDeepAt(text);
-    if (tooDeep != std::string::npos)
-    {
-        error = "Error document nested deeper than " + std::to_string(kMaxNesting) + " levels. (" +
-                lineAndColumn(text, tooDeep) + ")";
-        return false;
-    }
-
-    // The bytes already read and checked, parsed from a buffer of our own
-    // with zeros to spare after the text: the library's file reader leaves
-    // none, and a character cut short at the end took the parser past it.
-    std::string parsed = withNewlineEnds(text);
-    parsed.append(kParserSlack, '\0');
-    doc.Clear();
-    doc.Parse(parsed.c_str());
-    if (!doc.Error())
-        return true;
-    error = doc.ErrorDesc();
-    if (doc.ErrorRow() > 0)
-        error += " (line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")";
-    return false;
+        error = "out of memory";
+    std::free(buffer);
+    return printed && closed;
 }
 
 std::string pathOf(CAbstractFile* file)
@@ -480,18 +174,16 @@ TiXmlDocument& CRegistryXML::Document(RootBranch root)
 void CRegistryXML::Init(CAbstractFile* publicXML, CAbstractFile* userXML)
 {
     wxCriticalSectionLocker lock(m_cs);
-    const auto write = [](std::FILE* file) {
-        return std::fwrite(newRegistryBranch, 1, sizeof newRegistryBranch - 1, file) == sizeof newRegistryBranch - 1;
-    };
+    const std::string newFile = newRegistryBranch;
     std::string error;
 
     m_publicXMLPath = pathOf(publicXML);
     bool load = !m_publicXMLPath.empty();
     if (load && !exists(m_publicXMLPath))
-        load = replaceFile(m_publicXMLPath, write, error);
+        load = CRegistryFileSaver::Save(m_publicXMLPath, newFile, error);
     if (load)
     {
-        if (!loadFile(m_publicDoc, m_publicXMLPath, error))
+        if (!CRegistryFileLoader::Load(m_publicDoc, m_publicXMLPath, error))
             throw CRegistryLoadException(m_publicXMLPath, error);
     }
     else
@@ -503,48 +195,67 @@ void CRegistryXML::Init(CAbstractFile* publicXML, CAbstractFile* userXML)
     m_userXMLPath = pathOf(userXML);
     if (m_userXMLPath.empty())
         return;
-    if (!exists(m_userXMLPath) && !replaceFile(m_userXMLPath, write, error))
+    if (!exists(m_userXMLPath) && !CRegistryFileSaver::Save(m_userXMLPath, newFile, error))
     {
         m_userXMLPath.clear();
         return;
     }
-    if (!loadFile(m_userDoc, m_userXMLPath, error))
+    if (!CRegistryFileLoader::Load(m_userDoc, m_userXMLPath, error))
         throw CRegistryLoadException(m_userXMLPath, error);
 }
 
 void CRegistryXML::Flush(RootBranch root)
 {
     wxCriticalSectionLocker lock(m_cs);
-    const auto save = [](TiXmlDocument& doc) {
-        return [&doc](std::FILE* file) { return doc.SaveFile(file); };
-    };
+    if (root != kPublicBranch && root != kUserBranch)
+        return;
+    const bool machineWide = root == kPublicBranch;
+    const std::string& path = machineWide ? m_publicXMLPath : m_userXMLPath;
+    TiXmlDocument& doc = Document(root);
+    if (path.empty())
+    {
+        throw kpException(kpException::errInternal, -1,
+                          machineWide ? "Public Branch not initialized, can not write"
+                                      : "User Branch not initialized, can not write");
+    }
+    if (machineWide)
+        doc.ClearError();
+
+    std::string text;
     std::string error;
-    if (root == kPublicBranch)
+    bool saved = printDocument(doc, text, error);
+    if (saved)
     {
-        if (m_publicXMLPath.empty())
-            throw kpException(kpException::errInternal, -1, "Public Branch not initialized, can not write");
-        m_publicDoc.ClearError();
-        if (!replaceFile(m_publicXMLPath, save(m_publicDoc), error))
-            throw kpException(kpException::errFile, 5, "");
+        // Saved only as the next start loads it: the same check on the same
+        // bytes.
+        TiXmlDocument loaded;
+        if (!CRegistryFileLoader::Parse(loaded, text, error))
+            throw CRegistryLoadException(path, error);
+        saved = CRegistryFileSaver::Save(path, text, error);
     }
-    else if (root == kUserBranch)
-    {
-        if (m_userXMLPath.empty())
-            throw kpException(kpException::errInternal, -1, "User Branch not initialized, can not write");
-        if (!replaceFile(m_userXMLPath, save(m_userDoc), error))
-        {
-            const std::string description = m_userDoc.Error() ? m_userDoc.ErrorDesc() : error;
-            throw kpException(kpException::errInternal, -1, description.c_str());
-        }
-    }
+    if (saved)
+        return;
+    if (machineWide)
+        throw kpException(kpException::errFile, 5, "");
+    const std::string description = doc.Error() ? doc.ErrorDesc() : error;
+    throw kpException(kpException::errInternal, -1, description.c_str());
 }
 
-bool CRegistryXML::FlushOrRecord(RootBranch root)
+bool CRegistryXML::FlushOrRecord(RootBranch root, const TiXmlDocument* before)
 {
     try
     {
         Flush(root);
         return true;
+    }
+    catch (const CRegistryLoadException&)
+    {
+        // A file that the next start would refuse: the change is undone, so
+        // that the branch can still be saved.
+        if (before != nullptr)
+            Document(root) = *before;
+        m_nLastError = 2;
+        return false;
     }
     catch (const kpException& e)
     {
@@ -599,7 +310,7 @@ TiXmlElement* CRegistryXML::GetKeyNode(TiXmlElement* parent, const char* keyName
         if (found == nullptr)
         {
             // A key, its value and a list's item must still load again.
-            if (!bCreate || nestingOf(parent) + 3 > kMaxNesting)
+            if (!bCreate || nestingOf(parent) + 3 > CRegistryFileLoader::kMaxNesting)
                 return nullptr;
             auto* key = new TiXmlElement(sKeyNode);
             key->SetAttribute(sNameAttribute, component.c_str());
@@ -699,12 +410,13 @@ bool CRegistryXML::WriteValueNode(RootBranch root, const char* keyName, const ch
                                   const char* strValue)
 {
     wxCriticalSectionLocker lock(m_cs);
+    const TiXmlDocument before(Document(root));
     TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, true);
     TiXmlText* text = GetValueTextNode(GetValueNode(key, valueName, true, type), true);
     if (text == nullptr)
         return false;
     text->SetValue(strValue != nullptr ? strValue : "");
-    return FlushOrRecord(root);
+    return FlushOrRecord(root, &before);
 }
 
 bool CRegistryXML::WriteString(RootBranch root, const char* keyName, const char* valueName, const char* strValue)
@@ -753,6 +465,7 @@ bool CRegistryXML::WriteStringList(RootBranch root, const char* keyName, const c
                                    const StringList& lstValue)
 {
     wxCriticalSectionLocker lock(m_cs);
+    const TiXmlDocument before(Document(root));
     TiXmlElement* key = GetKeyNode(FindRootNode(root), keyName, true);
     TiXmlElement* value = GetValueNode(key, valueName, true, kTypeStringList);
     if (value == nullptr)
@@ -764,7 +477,7 @@ bool CRegistryXML::WriteStringList(RootBranch root, const char* keyName, const c
         item->LinkEndChild(new TiXmlText(entry.c_str()));
         value->LinkEndChild(item);
     }
-    return FlushOrRecord(root);
+    return FlushOrRecord(root, &before);
 }
 
 std::string CRegistryXML::ReadString(RootBranch root, const char* keyName, const char* valueName,
@@ -952,10 +665,11 @@ bool CRegistryXML::EnumKey(RootBranch root, const char* keyName, unsigned long i
 bool CRegistryXML::CreateKey(RootBranch root, const char* keyName)
 {
     wxCriticalSectionLocker lock(m_cs);
+    const TiXmlDocument before(Document(root));
     TiXmlElement* rootNode = FindRootNode(root);
     if (rootNode == nullptr || GetKeyNode(rootNode, keyName, true) == nullptr)
         return false;
-    return FlushOrRecord(root);
+    return FlushOrRecord(root, &before);
 }
 
 bool CRegistryXML::DeleteKey(RootBranch root, const char* keyName)

@@ -16,9 +16,10 @@ class CAbstractFile;
 // its branch's whole document. A save writes a new file beside the old one
 // and renames it into place, so the file holds the old document or the new
 // one, never part of either; a file that the user may not write is never
-// replaced. A failed save keeps the change in memory. Elements nest at most
-// 256 levels in a file that loads, and keys are not created deeper than a
-// saved file could hold.
+// replaced. A failed save keeps the change in memory. Only a file that the
+// next start loads is saved (CRegistryFileLoader: size, nesting, '<' and
+// '='); a write that would make another is undone and answers false with
+// m_nLastError 2, and keys are not created deeper than a file that loads.
 //
 // Every operation holds m_cs, which is re-entrant for the thread holding it.
 class CRegistryXML : public CRegistry
@@ -80,7 +81,8 @@ public:
 
 protected:
     // Saves the branch's document; throws kpException (errFile 5 for the
-    // machine-wide file, errInternal -1 otherwise) when it cannot.
+    // machine-wide file, errInternal -1 otherwise) when it cannot, and
+    // CRegistryLoadException when the file saved would not load.
     void Flush(RootBranch root);
     // The branch's first "Root" element, appended in memory when missing.
     TiXmlElement* FindRootNode(RootBranch root);
@@ -96,7 +98,9 @@ protected:
 
     TiXmlDocument& Document(RootBranch root);
     // The failure rule of every writer: records the reason, answers false.
-    bool FlushOrRecord(RootBranch root);
+    // A change that would make a file the next start refuses is undone:
+    // the document goes back to before, when given.
+    bool FlushOrRecord(RootBranch root, const TiXmlDocument* before = nullptr);
 
     wxCriticalSection m_cs;
     std::string m_publicXMLPath;

@@ -1,6 +1,6 @@
 #include "common/ReadRegularFile.h"
 
-#include "common/framework/HTTP/FilePtr.h"
+#include "common/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,18 @@
 // Loads a registry document and reads, writes and deletes in it.
 // The input: the document, then after the first NUL byte, lines that are
 // key paths and value names, taken in pairs.
+//
+// Whatever the document, loading it never crashes, and a document that
+// loads is at most CRegistryFileLoader::kMaxNesting elements deep, measured
+// on the tree, with no more attributes than the text holds '=' and no more
+// nodes other than text than it holds '<': the counts that bound the XML
+// library's time and stack.
 #include "common/CFile.h"
+#include "common/CRegistryFileLoader.h"
 #include "common/CRegistryXML.h"
 #include "common/kpException.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +31,49 @@ class InMemoryRegistry : public CRegistryXML
 public:
     void forgetFile() { m_publicXMLPath.clear(); }
     void print(std::FILE* out) { m_publicDoc.Print(out, 0); }
+    const TiXmlDocument& document() const { return m_publicDoc; }
 };
+
+struct TreeSize
+{
+    int depth = 0; // elements, the deepest
+    std::size_t attributes = 0;
+    std::size_t marked = 0; // nodes other than text
+};
+
+// Measured without recursion, so that no tree can overflow the fuzzer.
+TreeSize measure(const TiXmlNode& top)
+{
+    TreeSize size;
+    int depth = 0;
+    const TiXmlNode* node = top.FirstChild();
+    while (node != nullptr)
+    {
+        if (const TiXmlElement* element = node->ToElement())
+        {
+            size.depth = std::max(size.depth, ++depth);
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+                ++size.attributes;
+        }
+        if (node->ToText() == nullptr || node->ToText()->CDATA())
+            ++size.marked;
+        if (node->FirstChild() != nullptr)
+        {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != &top && node->NextSibling() == nullptr)
+        {
+            depth -= node->ToElement() != nullptr;
+            node = node->Parent();
+        }
+        if (node == &top)
+            break;
+        depth -= node->ToElement() != nullptr;
+        node = node->NextSibling();
+    }
+    return size;
+}
 
 // A private folder for the document, removed when the fuzzer exits.
 class ScratchFile
@@ -63,7 +114,7 @@ std::vector<std::string> lines(const std::string& text)
     }
     return out;
 }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -98,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     registry.forgetFile();
+
+    const TreeSize tree = measure(registry.document());
+    if (tree.depth > CRegistryFileLoader::kMaxNesting ||
+        tree.attributes > static_cast<std::size_t>(std::count(document.begin(), document.end(), '=')) ||
+        tree.marked > static_cast<std::size_t>(std::count(document.begin(), document.end(), '<')))
+        std::abort();
 
     const CRegistry::RootBranch root = CRegistry::kPublicBranch;
     for (std::size_t i = 0; i + 1 < names.size(); i += 2)

@@ -5,9 +5,9 @@
 
 #include "common/framework/HTTP/HTTPInterface.h"
 
+#include "common/FileDescriptor.h"
 #include "common/QuenlorException.h"
 #include "common/framework/HTTP/CurlHandles.h"
-#include "common/framework/HTTP/FilePtr.h"
 #include "common/framework/HTTP/TempFile.h"
 #include "common/framework/callback/ICallback.h"
 #include "common/framework/logger/Logger.h"

@@ -8,13 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,21 +29,6 @@ mode_t modeOf(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
-
-std::vector<std::string> folderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        while (dirent* entry = ::readdir(dir))
-        {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        }
-        ::closedir(dir);
-    }
-    return names;
 }
 
 // Two registry files in a private folder, loaded by a registry of their own.
@@ -71,7 +54,7 @@ protected:
     std::string publicFile = dir.file("machine.xml");
     std::string userFile = dir.file("user.xml");
 };
-}
+} // namespace
 
 TEST(RegistrySingleton, FirstStartCreatesBothFoldersAndFilesAndReadsDefaults)
 {
@@ -152,50 +135,15 @@ TEST(RegistrySingleton, UnloadableFileThrowsLeavesNoInstanceAndIsUntouched)
     EXPECT_EQ(testfiles::readFile(folders.machineFile()), "<Root><Key Name=\"a\"></Root>");
 }
 
-namespace
+// Whichever branch's file cannot be loaded is named, with the library's
+// description, and left as it is.
+TEST_F(RegistryTest, UnloadableFileOfEitherBranchThrowsItsPath)
 {
-std::string repeated(int count, const std::string& text)
-{
-    std::string all;
-    for (int i = 0; i < count; ++i)
-        all += text;
-    return all;
-}
-
-// Elements nested depth levels, with inner at the bottom.
-std::string nested(int depth, const std::string& open, const std::string& inner = "")
-{
-    return repeated(depth, open) + inner + repeated(depth, "</a>");
-}
-} // namespace
-
-struct BrokenFile
-{
-    const char* name;
-    std::string content;
-    const char* message;
-    bool folder = false; // a folder in the file's place
-};
-
-std::ostream& operator<<(std::ostream& out, const BrokenFile& c)
-{
-    return out << c.name;
-}
-
-class UnloadableFiles : public RegistryTest, public ::testing::WithParamInterface<BrokenFile>
-{
-};
-
-TEST_P(UnloadableFiles, ThrowTheLibrarysDescriptionAndStayAsTheyAre)
-{
+    const std::string broken = "<Root>\n<Key Name=\"x\">\n</Root>";
     for (const std::string& file : {publicFile, userFile})
     {
         SCOPED_TRACE(file);
-        const std::string& broken = file;
-        if (!GetParam().folder)
-            testfiles::writeFile(broken, GetParam().content);
-        else
-            ::mkdir(broken.c_str(), 0755);
+        testfiles::writeFile(file, broken);
         try
         {
             open();
@@ -203,77 +151,15 @@ TEST_P(UnloadableFiles, ThrowTheLibrarysDescriptionAndStayAsTheyAre)
         }
         catch (const CRegistryLoadException& e)
         {
-            EXPECT_EQ(e.m_path, broken);
-            EXPECT_STREQ(e.m_szMessage, GetParam().message);
+            EXPECT_EQ(e.m_path, file);
+            EXPECT_EQ(e.m_source, kpException::errInternal);
+            EXPECT_EQ(e.m_cause, -1);
+            EXPECT_STREQ(e.m_szMessage, "Error reading end tag. (line 3, column 1)");
         }
-        if (!GetParam().folder)
-        {
-            EXPECT_EQ(testfiles::readFile(broken), GetParam().content);
-        }
-        // Repair it for the other file's turn.
-        ::rmdir(broken.c_str());
-        testfiles::writeFile(broken, kNewFile);
+        EXPECT_EQ(testfiles::readFile(file), broken);
+        testfiles::writeFile(file, kNewFile);
     }
 }
-
-// Nesting deeper than the parser's stack allows is refused before parsing,
-// also where quotes or text could hide the tags from a careless count.
-INSTANTIATE_TEST_SUITE_P(
-    Files, UnloadableFiles,
-    ::testing::Values(
-        BrokenFile{"Empty", "", "Error document empty."}, BrokenFile{"Blank", "  \n", "Error document empty."},
-        BrokenFile{"Unclosed", "<Root>\n<Key Name=\"x\">\n</Root>", "Error reading end tag. (line 3, column 1)"},
-        BrokenFile{"UnclosedOtherLineEnds", "<Root>\r\n<Key Name=\"x\">\r</Root>",
-                   "Error reading end tag. (line 3, column 1)"},
-        // A multi-byte character cut short by the end of the file: the
-        // library must not read past the text.
-        BrokenFile{"CutCharacterInValue", "<Root><Key Name=\"a\xEE\x01", "Error parsing Element. (line 1, column 12)"},
-        BrokenFile{"CutCharacterInName", "<Root><Key\xF0", "Failed to read Element name (line 1, column 8)"},
-        BrokenFile{"CutCharacterInText", "<Root><Key Name=\"a\">\xC3", "Error reading Element value."},
-        BrokenFile{"CutCharacterBeforeNul", std::string("<Root><Key Name=\"a\xEE\x01\0<Root/>", 28),
-                   "Error parsing Element. (line 1, column 12)"},
-        BrokenFile{"Folder", "", "Failed to open file (not a regular file)", true},
-        BrokenFile{"FiftyThousandLevels", nested(50000, "<a>"),
-                   "Error document nested deeper than 256 levels. (line 1, column 769)"},
-        BrokenFile{"OneLevelTooDeep", "<Root>\n" + nested(256, "<a>\n") + "</Root>",
-                   "Error document nested deeper than 256 levels. (line 257, column 1)"},
-        BrokenFile{"SlashInQuotedValues", nested(300, "<a n=\"/>\" m = '/>'>"),
-                   "Error document nested deeper than 256 levels. (line 1, column 4865)"},
-        BrokenFile{"QuoteInText", "<Root>it's" + nested(300, "<a>") + "'</Root>",
-                   "Error document nested deeper than 256 levels. (line 1, column 776)"}),
-    [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
-
-struct ShallowFile
-{
-    const char* name;
-    std::string inside; // beside the value in key "K"
-};
-
-std::ostream& operator<<(std::ostream& out, const ShallowFile& c)
-{
-    return out << c.name;
-}
-
-class ShallowFiles : public RegistryTest, public ::testing::WithParamInterface<ShallowFile>
-{
-};
-
-// Tags that are no elements do not count as levels.
-TEST_P(ShallowFiles, LoadWhateverTheirTextHolds)
-{
-    auto registry = openWithPublic("<?xml version=\"1.0\" ?>\n<!-- <a><a> -->\n<Root><Key Name=\"K\">" +
-                                   GetParam().inside + "<Value Name=\"v\" Type=\"String\">ok</Value></Key></Root>");
-    EXPECT_EQ(registry->ReadString(kPublic, "K", "v", ""), "ok");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, ShallowFiles,
-    ::testing::Values(ShallowFile{"Comment", "<!--" + nested(300, "<a>") + "-->"},
-                      ShallowFile{"Cdata", "<Value Name=\"c\"><![CDATA[" + nested(300, "<a>") + "]]></Value>"},
-                      ShallowFile{"QuotedGreaterThan", "<Key Name=\"a>b\" Other='>'><Key Name=\"c\"/></Key>"},
-                      ShallowFile{"ManyEmptyElements", repeated(300, "<Key Name=\"e\"/>")},
-                      ShallowFile{"AtTheBound", "<Key Name=\"deep\">" + nested(253, "<a>") + "</Key>"}),
-    [](const ::testing::TestParamInfo<ShallowFile>& info) { return std::string(info.param.name); });
 
 // A key path is created only as deep as a saved file can be loaded again.
 TEST_F(RegistryTest, KeysNestOnlyAsDeepAsAFileThatLoads)
@@ -290,10 +176,70 @@ TEST_F(RegistryTest, KeysNestOnlyAsDeepAsAFileThatLoads)
     EXPECT_EQ(registry->ReadStringList(kUser, path.c_str(), "list"), StringList{"x"});
 }
 
+struct OversizedWrite
+{
+    const char* name;
+    std::function<bool(CRegistryXML&, CRegistry::RootBranch)> write;
+};
+
+std::ostream& operator<<(std::ostream& out, const OversizedWrite& c)
+{
+    return out << c.name;
+}
+
+class OversizedWrites : public RegistryTest, public ::testing::WithParamInterface<OversizedWrite>
+{
+};
+
+// A write that would save a file the next start refuses is refused and
+// undone, in either branch; the branch can still be written.
+TEST_P(OversizedWrites, AreUndoneAndTheFileStillLoads)
+{
+    for (const CRegistry::RootBranch branch : {kPublic, kUser})
+    {
+        SCOPED_TRACE(branch);
+        auto registry = open();
+        ASSERT_TRUE(registry->WriteString(branch, "K", "kept", "old"));
+        const std::string& file = branch == kPublic ? publicFile : userFile;
+        const std::string before = testfiles::readFile(file);
+
+        EXPECT_FALSE(GetParam().write(*registry, branch));
+        EXPECT_EQ(registry->GetLastError(), 2);
+        EXPECT_EQ(testfiles::readFile(file), before);
+        EXPECT_FALSE(registry->ValueExists(branch, "K", "big"));
+        EXPECT_FALSE(registry->KeyExists(branch, "K\\big"));
+
+        EXPECT_TRUE(registry->WriteString(branch, "K", "kept", "new"));
+        EXPECT_EQ(open()->ReadString(branch, "K", "kept", ""), "new");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, OversizedWrites,
+    ::testing::Values(
+        OversizedWrite{
+            "LargerThanAFileThatLoads", [](CRegistryXML& registry, CRegistry::RootBranch branch)
+            { return registry.WriteString(branch, "K", "big", std::string(1024 * 1024, 'x').c_str()); }},
+        OversizedWrite{"MoreTagsThanAFileThatLoads", [](CRegistryXML& registry, CRegistry::RootBranch branch)
+                       { return registry.WriteStringList(branch, "K", "big", StringList(2100, "x")); }},
+        OversizedWrite{"MoreEqualsThanAFileThatLoads",
+                       [](CRegistryXML& registry, CRegistry::RootBranch branch)
+                       { return registry.WriteString(branch, "K", "big", std::string(4100, '=').c_str()); }},
+        OversizedWrite{"KeysLargerThanAFileThatLoads",
+                       [](CRegistryXML& registry, CRegistry::RootBranch branch)
+                       {
+                           std::string path = "K\\big";
+                           for (int i = 0; i < 250; ++i)
+                               path += "\\" + std::string(4096, 'k');
+                           return registry.CreateKey(branch, path.c_str());
+                       }}),
+    [](const ::testing::TestParamInfo<OversizedWrite>& info) { return std::string(info.param.name); });
+
 TEST_F(RegistryTest, NamesAndTagsCompareIgnoringCase)
 {
-    auto registry = openWithPublic("<?xml version=\"1.0\" ?>\n<ROOT><key Name=\"SOFTWARE\"><KEY Name=\"Sub\">"
-                                   "<VALUE Name=\"Greeting\" Type=\"string\">hello</VALUE></KEY></key></ROOT>");
+    auto registry =
+        openWithPublic("<?xml version=\"1.0\" ?>\n<ROOT><key Name=\"SOFTWARE\"><KEY Name=\"Sub\">"
+                       "<VALUE Name=\"Greeting\" Type=\"string\">hello</VALUE></KEY></key></ROOT>");
     EXPECT_EQ(registry->ReadString(kPublic, "software\\SUB", "greeting", ""), "hello");
     EXPECT_EQ(registry->GetDataType(kPublic, "Software\\Sub", "GREETING"), CRegistry::kTypeString);
     EXPECT_TRUE(registry->KeyExists(kPublic, "sOfTwArE"));
@@ -379,13 +325,13 @@ TEST_F(RegistryTest, TypedValuesAreStoredAsTheirTexts)
     ASSERT_TRUE(registry->WriteString(kUser, "T", "string", "abc"));
 
     const std::string saved = testfiles::readFile(userFile);
-    for (const char* line : {"<Value Name=\"float\" Type=\"Float\">000000000000F03F</Value>",
-                             "<Value Name=\"binary\" Type=\"Binary\">0AFF</Value>",
-                             "<Value Name=\"yes\" Type=\"Boolean\">Yes</Value>",
-                             "<Value Name=\"no\" Type=\"Boolean\">No</Value>",
-                             "<Value Name=\"int\" Type=\"Number\">-42</Value>",
-                             "<Value Name=\"ulong\" Type=\"Number\">4294967295</Value>",
-                             "<Value Name=\"string\" Type=\"String\">abc</Value>"})
+    for (const char* line :
+         {"<Value Name=\"float\" Type=\"Float\">000000000000F03F</Value>",
+          "<Value Name=\"binary\" Type=\"Binary\">0AFF</Value>",
+          "<Value Name=\"yes\" Type=\"Boolean\">Yes</Value>",
+          "<Value Name=\"no\" Type=\"Boolean\">No</Value>", "<Value Name=\"int\" Type=\"Number\">-42</Value>",
+          "<Value Name=\"ulong\" Type=\"Number\">4294967295</Value>",
+          "<Value Name=\"string\" Type=\"String\">abc</Value>"})
         EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
 
     // Read back by a registry that loads the saved file.
@@ -433,7 +379,8 @@ TEST_F(RegistryTest, StringListRewrittenShorterKeepsOnlyTheNewEntries)
 {
     auto registry = open();
     ASSERT_TRUE(registry->WriteStringList(kUser, CRegistry::sKeyName, "UserList", {"ann", "bob", "cy"}));
-    EXPECT_EQ(registry->ReadStringList(kUser, CRegistry::sKeyName, "UserList"), (StringList{"ann", "bob", "cy"}));
+    EXPECT_EQ(registry->ReadStringList(kUser, CRegistry::sKeyName, "UserList"),
+              (StringList{"ann", "bob", "cy"}));
     EXPECT_EQ(registry->GetDataType(kUser, CRegistry::sKeyName, "UserList"), CRegistry::kTypeUnknown);
     EXPECT_EQ(registry->GetDataSize(kUser, CRegistry::sKeyName, "UserList"), 0);
 
@@ -449,19 +396,20 @@ TEST_F(RegistryTest, SavedFileIsTheLibrarysPrintOfTheDocument)
     auto registry = open();
     ASSERT_TRUE(registry->WriteString(kUser, "Software\\Q", "name", "a<b & \"c\""));
     ASSERT_TRUE(registry->WriteStringList(kUser, "Software\\Q", "list", {"x", "y"}));
-    EXPECT_EQ(testfiles::readFile(userFile), "<?xml version=\"1.0\" standalone=\"yes\" ?>\n"
-                                             "<!-- DO NOT EDIT -->\n"
-                                             "<Root>\n"
-                                             "    <Key Name=\"Software\">\n"
-                                             "        <Key Name=\"Q\">\n"
-                                             "            <Value Name=\"name\" Type=\"String\">a&lt;b &amp; &quot;c&quot;</Value>\n"
-                                             "            <Value Name=\"list\" Type=\"Unknown\">\n"
-                                             "                <Value>x</Value>\n"
-                                             "                <Value>y</Value>\n"
-                                             "            </Value>\n"
-                                             "        </Key>\n"
-                                             "    </Key>\n"
-                                             "</Root>\n");
+    EXPECT_EQ(testfiles::readFile(userFile),
+              "<?xml version=\"1.0\" standalone=\"yes\" ?>\n"
+              "<!-- DO NOT EDIT -->\n"
+              "<Root>\n"
+              "    <Key Name=\"Software\">\n"
+              "        <Key Name=\"Q\">\n"
+              "            <Value Name=\"name\" Type=\"String\">a&lt;b &amp; &quot;c&quot;</Value>\n"
+              "            <Value Name=\"list\" Type=\"Unknown\">\n"
+              "                <Value>x</Value>\n"
+              "                <Value>y</Value>\n"
+              "            </Value>\n"
+              "        </Key>\n"
+              "    </Key>\n"
+              "</Root>\n");
     registry = open();
     EXPECT_EQ(registry->ReadString(kUser, "Software\\Q", "name", ""), "a<b & \"c\"");
 }
@@ -538,38 +486,6 @@ TEST_F(RegistryTest, CreateKeyOfAnExistingPathSavesAgain)
     EXPECT_NE(testfiles::readFile(userFile).find("<Key Name=\"K\""), std::string::npos);
 }
 
-TEST_F(RegistryTest, SaveKeepsTheFilesModeAndLeavesNoTemporaryFile)
-{
-    auto registry = open();
-    ASSERT_EQ(::chmod(publicFile.c_str(), 0664), 0);
-    ASSERT_TRUE(registry->WriteString(kPublic, "K", "v", "x"));
-    EXPECT_EQ(modeOf(publicFile), 0664u);
-    EXPECT_EQ(folderEntries(dir.path()).size(), 2u);
-}
-
-// A write that the file system stops half-way (here the file-size limit,
-// which holds for root too) must leave the old file whole.
-TEST_F(RegistryTest, InterruptedSaveLeavesTheOldFileIntact)
-{
-    auto registry = open();
-    ASSERT_TRUE(registry->WriteString(kPublic, "K", "old", "kept"));
-    const std::string before = testfiles::readFile(publicFile);
-
-    const auto writeBeyondTheLimit = [&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = before.size() + 64;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = registry->WriteString(kPublic, "K", "new", std::string(4096, 'n').c_str());
-        const bool inMemory = registry->ReadString(kPublic, "K", "new", "").size() == 4096;
-        std::exit(!written && registry->GetLastError() == 1 && inMemory ? 7 : 1);
-    };
-    EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(7), "");
-
-    EXPECT_EQ(testfiles::readFile(publicFile), before);
-    EXPECT_EQ(folderEntries(dir.path()).size(), 2u);
-}
-
 namespace
 {
 // The path a file handed over as an open descriptor's name has now, so
@@ -631,7 +547,7 @@ std::string fileEntry(const std::string& file)
 {
     return "/usr/bin/setfacl -m u:" + std::to_string(::getuid()) + ":rw-,g::r--,o::r-- -- " + file;
 }
-}
+} // namespace
 
 TEST_F(AuthenticateTest, GivesTheRunningUserAnEntryOnAnExistingFolderAndFile)
 {
@@ -649,7 +565,8 @@ TEST_F(AuthenticateTest, CreatesAMissingMachineFolderAndTheUsersFolder)
     ::unlink(userFile.c_str());
     ::rmdir(userFolder.c_str());
     EXPECT_EQ(registry->Authenticate(&admin), CRegistry::kAuthorizationGranted);
-    EXPECT_EQ(admin.calls, (std::vector<std::string>{"/bin/mkdir " + machineFolder, folderEntry(machineFolder)}));
+    EXPECT_EQ(admin.calls,
+              (std::vector<std::string>{"/bin/mkdir " + machineFolder, folderEntry(machineFolder)}));
     EXPECT_TRUE(testfiles::exists(userFolder));
     // Now the machine-wide branch can be saved.
     EXPECT_TRUE(registry->WriteString(kPublic, "K", "v", "x"));

@@ -1,4 +1,4 @@
-#include "common/framework/HTTP/FilePtr.h"
+#include "common/FileDescriptor.h"
 
 #include "common/QuenlorException.h"
 
@@ -102,5 +102,5 @@ TEST(FileDescriptorDeathTest, OpeningTwiceIsAProgrammingError)
             file.Open("/", O_RDONLY | O_DIRECTORY);
             file.Open("/", O_RDONLY | O_DIRECTORY);
         },
-        "^common/framework/HTTP/FilePtr\\.cpp:[0-9]+: failed assertion `m_fd == -1'\n");
+        "^common/FileDescriptor\\.cpp:[0-9]+: failed assertion `m_fd == -1'\n");
 }

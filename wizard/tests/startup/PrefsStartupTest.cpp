@@ -45,7 +45,6 @@ std::string deeplyNested(int depth)
 
 const char kUnclosed[] = "<?xml version=\"1.0\" ?>\n<Root>\n<Key Name=\"x\">\n</Root>\n";
 const char kUnclosedError[] = "Error reading end tag. (line 4, column 1)";
-// So deep that the XML library's parser would overflow the stack.
 const char kDeepError[] = "Error document nested deeper than 256 levels. (line 1, column 769)";
 
 class UnreadablePreferences : public ::testing::TestWithParam<BrokenPrefs>
@@ -104,6 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnreadablePreferences,
     ::testing::Values(BrokenPrefs{"Machine", false, kUnclosed, kUnclosedError},
                       BrokenPrefs{"User", true, kUnclosed, kUnclosedError},
-                      BrokenPrefs{"MachineDeeplyNested", false, deeplyNested(50000), kDeepError},
-                      BrokenPrefs{"UserDeeplyNested", true, deeplyNested(50000), kDeepError}),
+                      BrokenPrefs{"MachineDeeplyNested", false, deeplyNested(300), kDeepError},
+                      BrokenPrefs{"UserDeeplyNested", true, deeplyNested(300), kDeepError}),
     [](const ::testing::TestParamInfo<BrokenPrefs>& info) { return std::string(info.param.name); });

@@ -1,4 +1,4 @@
-#include "common/framework/HTTP/FilePtr.h"
+#include "common/FileDescriptor.h"
 
 #include "common/QuenlorException.h"
 #include "common/kpAssert.h"
